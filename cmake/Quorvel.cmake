@@ -37,11 +37,13 @@ function(quorvel_test name)
     QUORVEL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     QUORVEL_SCADA_DIR="${QUORVEL_SCADA_DIR}")
   set(labels headless)
+  set(lock "")
   if(ARG_DISPLAY)
     set(labels display)
+    set(lock RESOURCE_LOCK display)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES LABELS ${labels} TIMEOUT 300)
+    PROPERTIES LABELS ${labels} TIMEOUT 300 ${lock})
 endfunction()
