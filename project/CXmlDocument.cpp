@@ -1,0 +1,412 @@
+// CXmlDocument over libxml2. The document is a shared xmlDoc; node handles share it too, which is
+// what keeps a handle valid after the document has moved on to a new tree.
+#include "project/CXmlDocument.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+static_assert(sizeof(wchar_t) == 4, "wide text is UTF-32 on this platform");
+
+// Project files come from outside: no network, and blank text between elements is dropped as the
+// program never stores text (that also lets Save re-indent a loaded file cleanly). Without
+// XML_PARSE_NOENT and XML_PARSE_DTDLOAD no external entity or DTD is ever read.
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+constexpr char32_t kReplacementChar = 0xFFFD;
+constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask, as for any new file
+constexpr int kTempNameAttempts = 100;
+
+// --- UTF-8 -------------------------------------------------------------------------------------
+
+bool IsScalarValue(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
+
+bool IsXmlChar(char32_t c)
+{
+    if (c < 0x20)
+        return c == 0x09 || c == 0x0A || c == 0x0D;
+    return c <= 0xD7FF || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+void AppendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Wide text is UTF-32, but text that passed through UTF-16 may still carry surrogate pairs: a
+// pair is joined, anything that `allowed` refuses becomes U+FFFD and is reported.
+std::string ToUtf8(std::wstring_view text, bool (*allowed)(char32_t), bool* replaced = nullptr)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = static_cast<char32_t>(text[i]);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
+            const char32_t low = static_cast<char32_t>(text[i + 1]);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        if (!allowed(c)) {
+            c = kReplacementChar;
+            if (replaced)
+                *replaced = true;
+        }
+        AppendUtf8(out, c);
+    }
+    return out;
+}
+
+// Number of continuation bytes after a lead byte, or -1 when the byte cannot lead.
+int ContinuationCount(unsigned char lead)
+{
+    if (lead < 0x80)
+        return 0;
+    if (lead < 0xC0)
+        return -1;
+    if (lead < 0xE0)
+        return 1;
+    if (lead < 0xF0)
+        return 2;
+    return lead < 0xF8 ? 3 : -1;
+}
+
+std::wstring FromUtf8(const xmlChar* text)
+{
+    std::wstring out;
+    if (!text)
+        return out;
+    const unsigned char* p = text;
+    while (*p) {
+        const unsigned char lead = *p++;
+        int extra = ContinuationCount(lead);
+        if (extra < 0) {
+            out += static_cast<wchar_t>(kReplacementChar);
+            continue;
+        }
+        char32_t c = lead & (0x7F >> extra);
+        for (; extra > 0 && (*p & 0xC0) == 0x80; --extra)
+            c = (c << 6) | (*p++ & 0x3F);
+        out += static_cast<wchar_t>(extra == 0 && IsScalarValue(c) ? c : kReplacementChar);
+    }
+    return out;
+}
+
+// A name that XML cannot carry would make the whole file unreadable, so it is refused.
+std::optional<std::string> ToXmlName(std::wstring_view name)
+{
+    bool replaced = false;
+    std::string utf8 = ToUtf8(name, IsXmlChar, &replaced);
+    if (replaced || utf8.empty() || xmlValidateName(BAD_CAST utf8.c_str(), 0) != 0)
+        return std::nullopt;
+    return utf8;
+}
+
+std::string ToFilePath(const std::wstring& path) { return ToUtf8(path, IsScalarValue); }
+
+// --- trees -------------------------------------------------------------------------------------
+
+using Tree = std::shared_ptr<_xmlDoc>;
+
+Tree AdoptTree(xmlDocPtr doc) { return doc ? Tree(doc, xmlFreeDoc) : Tree(); }
+
+Tree ParseTree(const char* bytes, std::size_t size)
+{
+    if (size > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        return {};
+    return AdoptTree(xmlReadMemory(bytes, static_cast<int>(size), nullptr, nullptr, kParseOptions));
+}
+
+std::wstring QualifiedName(const xmlChar* prefix, const xmlChar* name)
+{
+    std::wstring qualified = FromUtf8(prefix);
+    if (!qualified.empty())
+        qualified += L':';
+    return qualified + FromUtf8(name);
+}
+
+bool HasQualifiedName(xmlAttrPtr attr, const std::string& name)
+{
+    const xmlChar* prefix = attr->ns ? attr->ns->prefix : nullptr;
+    if (!prefix)
+        return name == reinterpret_cast<const char*>(attr->name);
+    return name == std::string(reinterpret_cast<const char*>(prefix)) + ':' +
+                       reinterpret_cast<const char*>(attr->name);
+}
+
+xmlAttrPtr FindAttribute(xmlNodePtr element, std::wstring_view name)
+{
+    const std::string utf8 = ToUtf8(name, IsScalarValue);
+    for (xmlAttrPtr attr = element->properties; attr; attr = attr->next)
+        if (HasQualifiedName(attr, utf8))
+            return attr;
+    return nullptr;
+}
+
+// What the re-indenting does to content: an element without child elements keeps only its
+// attributes; an element with child elements keeps everything between them.
+void DropLeafContent(xmlNodePtr element)
+{
+    bool hasElementChild = false;
+    for (xmlNodePtr child = element->children; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE) {
+            hasElementChild = true;
+            DropLeafContent(child);
+        }
+    }
+    while (!hasElementChild && element->children) {
+        xmlNodePtr child = element->children;
+        xmlUnlinkNode(child);
+        xmlFreeNode(child);
+    }
+}
+
+Tree ReindentedCopy(xmlDocPtr doc)
+{
+    Tree copy = AdoptTree(xmlCopyDoc(doc, 1));
+    if (!copy)
+        return {};
+    for (xmlNodePtr child = copy->children; child; child = child->next)
+        if (child->type == XML_ELEMENT_NODE)
+            DropLeafContent(child);
+    xmlFree(const_cast<xmlChar*>(copy->version));
+    copy->version = xmlStrdup(BAD_CAST "1.0");
+    return copy;
+}
+
+// --- files -------------------------------------------------------------------------------------
+
+bool ReadWholeFile(const std::string& path, std::vector<char>& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A new file beside the target, so that the final rename never crosses file systems.
+int CreateTempBeside(const std::string& target, std::string& tempPath)
+{
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
+        tempPath = FolderOf(target) + ".quorvel-save-" + std::to_string(getpid()) + "-" +
+                   std::to_string(counter++);
+        const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+bool WriteTempFile(int fd, const struct stat* previous, const char* data, std::size_t size)
+{
+    bool ok = WriteAll(fd, data, size);
+    if (ok && previous)
+        ok = fchmod(fd, previous->st_mode & 07777) == 0;
+    ok = ok && fsync(fd) == 0;
+    return close(fd) == 0 && ok;
+}
+
+// The previous file is replaced only by a complete new one.
+bool ReplaceFile(const std::string& target, const char* data, std::size_t size)
+{
+    struct stat previous {};
+    const bool exists = stat(target.c_str(), &previous) == 0;
+    if (exists && !S_ISREG(previous.st_mode))
+        return false;
+    std::string tempPath;
+    const int fd = CreateTempBeside(target, tempPath);
+    if (fd < 0)
+        return false;
+    if (WriteTempFile(fd, exists ? &previous : nullptr, data, size) &&
+        rename(tempPath.c_str(), target.c_str()) == 0)
+        return true;
+    unlink(tempPath.c_str());
+    return false;
+}
+
+}  // namespace
+
+// --- CXmlDocument ------------------------------------------------------------------------------
+
+bool CXmlDocument::Owns(const XmlNode& node) const
+{
+    return m_tree && node.m_node && node.m_node->doc == m_tree.get();
+}
+
+XmlNode CXmlDocument::Wrap(xmlNodePtr node) const
+{
+    return node ? XmlNode(m_tree, node) : XmlNode();
+}
+
+bool CXmlDocument::Create(std::wstring_view rootName)
+{
+    m_tree.reset();
+    const auto name = ToXmlName(rootName);
+    Tree tree = AdoptTree(xmlNewDoc(BAD_CAST "1.0"));
+    if (!name || !tree)
+        return false;
+    xmlNodePtr root = xmlNewDocNode(tree.get(), nullptr, BAD_CAST name->c_str(), nullptr);
+    if (!root)
+        return false;
+    xmlDocSetRootElement(tree.get(), root);
+    m_tree = std::move(tree);
+    return true;
+}
+
+XmlNode CXmlDocument::AddElement(const XmlNode& parent, std::wstring_view name)
+{
+    if (!Owns(parent) || parent.m_node->type != XML_ELEMENT_NODE)
+        return {};
+    const auto utf8 = ToXmlName(name);
+    if (!utf8)
+        return {};
+    xmlNodePtr element = xmlNewDocNode(m_tree.get(), nullptr, BAD_CAST utf8->c_str(), nullptr);
+    if (!element)
+        return {};
+    if (!xmlAddChild(parent.m_node, element)) {
+        xmlFreeNode(element);
+        return {};
+    }
+    return Wrap(element);
+}
+
+bool CXmlDocument::SetAttribute(const XmlNode& element, std::wstring_view name, std::wstring_view value)
+{
+    if (!Owns(element) || element.m_node->type != XML_ELEMENT_NODE)
+        return false;
+    const auto utf8Name = ToXmlName(name);
+    if (!utf8Name)
+        return false;
+    const std::string utf8Value = ToUtf8(value, IsXmlChar);
+    return xmlSetProp(element.m_node, BAD_CAST utf8Name->c_str(), BAD_CAST utf8Value.c_str()) != nullptr;
+}
+
+std::optional<std::wstring> CXmlDocument::GetAttribute(const XmlNode& element, std::wstring_view name) const
+{
+    if (!Owns(element) || element.m_node->type != XML_ELEMENT_NODE)
+        return std::nullopt;
+    xmlAttrPtr attr = FindAttribute(element.m_node, name);
+    if (!attr)
+        return std::nullopt;
+    xmlChar* value = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attr));
+    std::wstring text = FromUtf8(value);
+    xmlFree(value);
+    return text;
+}
+
+XmlNode CXmlDocument::FirstChild(const XmlNode& node) const
+{
+    // An unresolved entity reference has no content of its own in this tree.
+    if (!Owns(node) || node.m_node->type == XML_ENTITY_REF_NODE)
+        return {};
+    return Wrap(node.m_node->children);
+}
+
+XmlNode CXmlDocument::NextSibling(const XmlNode& node) const
+{
+    return Owns(node) ? Wrap(node.m_node->next) : XmlNode();
+}
+
+XmlNode CXmlDocument::LastChild() const
+{
+    return m_tree ? Wrap(m_tree->last) : XmlNode();
+}
+
+std::wstring CXmlDocument::NodeName(const XmlNode& node) const
+{
+    if (!Owns(node))
+        return {};
+    const xmlNodePtr n = node.m_node;
+    switch (n->type) {
+    case XML_ELEMENT_NODE: return QualifiedName(n->ns ? n->ns->prefix : nullptr, n->name);
+    case XML_TEXT_NODE: return L"#text";
+    case XML_CDATA_SECTION_NODE: return L"#cdata-section";
+    case XML_COMMENT_NODE: return L"#comment";
+    case XML_PI_NODE: return L"#processing-instruction";
+    case XML_ENTITY_REF_NODE: return L"#entity-reference";
+    case XML_DOCUMENT_NODE: return L"#document";
+    case XML_DTD_NODE: return L"#document-type";
+    default: return L"#node";
+    }
+}
+
+bool CXmlDocument::Load(const std::wstring& path)
+{
+    m_tree.reset();
+    std::vector<char> bytes;
+    if (!ReadWholeFile(ToFilePath(path), bytes))
+        return false;
+    m_tree = ParseTree(bytes.data(), bytes.size());
+    return m_tree != nullptr;
+}
+
+bool CXmlDocument::Save(const std::wstring& path)
+{
+    if (!m_tree)
+        return false;
+    const Tree copy = ReindentedCopy(m_tree.get());
+    if (!copy)
+        return false;
+    xmlChar* text = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(copy.get(), &text, &size, "UTF-8", 1);
+    const std::unique_ptr<xmlChar, void (*)(void*)> owned(text, xmlFree);
+    if (!text || size <= 0)
+        return false;
+    const char* bytes = reinterpret_cast<const char*>(text);
+    Tree reparsed = ParseTree(bytes, static_cast<std::size_t>(size));
+    if (!reparsed)
+        return false;
+    m_tree = std::move(reparsed);
+    return ReplaceFile(ToFilePath(path), bytes, static_cast<std::size_t>(size));
+}
