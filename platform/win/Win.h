@@ -26,6 +26,13 @@ using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using LONG_PTR = std::intptr_t;
 using COLORREF = std::uint32_t;
+// GLib defines these as macros with the same values; either way they mean 1 and 0.
+#ifndef TRUE
+constexpr BOOL TRUE = 1;
+#endif
+#ifndef FALSE
+constexpr BOOL FALSE = 0;
+#endif
 
 // A window handle: 0 is no window.
 struct HWND {
@@ -86,11 +93,15 @@ public:
 
 // ---- Window classes and windows -----------------------------------------------------------
 
+// A cursor: the IDC_ number of a stock cursor (WxBinding.h), 0 for none.
+using HCURSOR = std::uint32_t;
+
 struct WNDCLASS {
     std::wstring name;
     WNDPROC proc = nullptr;
     int windowBytes = 0;   // extra window words, read with GetWindowLongPtr at offsets >= 0
     UINT style = 0;        // CS_DBLCLKS and friends
+    HCURSOR cursor = 0;    // set by DefWindowProc on WM_SETCURSOR over the client area
 };
 BOOL RegisterClass(const WNDCLASS& windowClass);   // registering again returns TRUE
 BOOL UnregisterClass(const std::wstring& name);
@@ -113,7 +124,8 @@ struct CREATESTRUCT {
 HWND CreateWindowEx(DWORD exStyle, const std::wstring& className, const std::wstring& windowName,
                     DWORD style, int x, int y, int cx, int cy, HWND parent, UINT id,
                     void* createParams = nullptr);
-// A handle with a handler object and no class (frames, views, hidden controls).
+// A handle with a handler object and no class (frames, views, hidden controls). It takes double
+// clicks (CS_DBLCLKS).
 HWND CreateHandlerWindow(MessageHandler* handler, HWND parent, UINT id, DWORD style = 0,
                          const RECT& rect = {});
 // Children first, then WM_DESTROY and WM_NCDESTROY to the window itself; its handle is then dead.
@@ -131,7 +143,17 @@ constexpr int GWL_STYLE = -16;
 constexpr int GWL_EXSTYLE = -20;
 constexpr int GWLP_USERDATA = -21;
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index);
-LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value);   // returns the previous value
+// Returns the previous value. A style change sends WM_STYLECHANGING and WM_STYLECHANGED (wParam
+// GWL_STYLE or GWL_EXSTYLE, lParam STYLESTRUCT*); WS_VISIBLE and WS_DISABLED reach the wx peer.
+LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value);
+struct STYLESTRUCT {
+    DWORD styleOld = 0;
+    DWORD styleNew = 0;
+};
+// The class cursor, kept per window here (SetClassLongPtr changes only the window it is given).
+constexpr int GCLP_HCURSOR = -12;
+LONG_PTR GetClassLongPtr(HWND hwnd, int index);
+LONG_PTR SetClassLongPtr(HWND hwnd, int index, LONG_PTR value);
 
 HWND GetParent(HWND hwnd);
 HWND SetParent(HWND hwnd, HWND parent);
@@ -191,8 +213,59 @@ HWND SetCapture(HWND hwnd);
 BOOL ReleaseCapture();
 HWND GetCapture();
 
+// Painting. A headless window collects its update rectangle; UpdateWindow then sends WM_PAINT.
+// A bound window repaints through wx, and BeginPaint inside that WM_PAINT gives the HDC of the
+// wx paint (WxBinding.h maps an HDC to its wxDC). Elsewhere BeginPaint gives a null HDC and the
+// painter has nothing to draw on.
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
+BOOL ValidateRect(HWND hwnd, const RECT* rect);
+BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);   // FALSE when nothing waits to be painted
 BOOL UpdateWindow(HWND hwnd);
+
+// A device context: a number that stands for a wxDC of the binding; 0 is none.
+struct HDC {
+    std::uint32_t value = 0;
+    constexpr HDC() = default;
+    constexpr explicit HDC(std::uint32_t v) : value(v) {}
+    constexpr explicit operator bool() const { return value != 0; }
+    constexpr bool operator==(const HDC&) const = default;
+    // WM_PAINT may carry an HDC in wParam: paint into it instead of beginning a paint.
+    constexpr WPARAM ToWParam() const { return value; }
+    static constexpr HDC FromWParam(WPARAM v) { return HDC(static_cast<std::uint32_t>(v)); }
+};
+struct PAINTSTRUCT {
+    HDC hdc;
+    BOOL fErase = FALSE;
+    RECT rcPaint;
+};
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);   // validates the window
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
+
+// Scroll bars of a window: kept in the handle, and shown on the wx peer when there is one.
+constexpr int SB_HORZ = 0;
+constexpr int SB_VERT = 1;
+constexpr int SB_BOTH = 3;
+constexpr UINT SIF_RANGE = 0x0001;
+constexpr UINT SIF_PAGE = 0x0002;
+constexpr UINT SIF_POS = 0x0004;
+constexpr UINT SIF_DISABLENOSCROLL = 0x0008;
+constexpr UINT SIF_TRACKPOS = 0x0010;
+constexpr UINT SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
+struct SCROLLINFO {
+    UINT cbSize = sizeof(SCROLLINFO);
+    UINT fMask = 0;
+    int nMin = 0;
+    int nMax = 0;
+    UINT nPage = 0;
+    int nPos = 0;
+    int nTrackPos = 0;
+};
+// The position is kept within nMin .. nMax - max(nPage - 1, 0); returns the new position.
+int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw = TRUE);
+BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info);
+int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw = TRUE);   // returns the previous position
+int GetScrollPos(HWND hwnd, int bar);
+BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
 
 // ---- Messages -----------------------------------------------------------------------------
 
@@ -208,8 +281,11 @@ struct MSG {
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 // Safe from any thread; a message to a window that is gone by the time it is handled is dropped.
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
-// Handles everything queued for the user-interface thread, in order; returns how many.
+// Handles everything queued for the user-interface thread when it is called, in order; messages
+// posted meanwhile wait for the next call. Returns how many were handled.
 int PumpMessages();
+// Delivers a message that GetMessage or PeekMessage returned to its window (0 when it is gone).
+LRESULT DispatchMessage(const MSG* msg);
 
 // Worker-thread queues. A thread's queue exists once the thread asks for it (GetMessage,
 // PeekMessage or GetCurrentThreadId).
@@ -267,7 +343,13 @@ public:
     bool HasHandler(UINT id) const;
 
 private:
-    struct Entry;
+    struct Entry {
+        UINT first = 0;
+        UINT last = 0;
+        Handler handler;
+        UpdateHandler update;
+        bool Covers(UINT id) const { return id >= first && id <= last; }
+    };
     std::vector<Entry> handlers_;
     std::vector<Entry> updates_;
 };
@@ -295,6 +377,11 @@ private:
 };
 
 // ---- Modifier and key state ---------------------------------------------------------------
+
+// The cursor shown over the window under the mouse; returns the previous one. Inside WM_SETCURSOR
+// it is the handler's answer. LoadCursor gives the stock cursor of an IDC_ number (Messages.h).
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR LoadCursor(int stockId);
 
 // GetKeyState: high bit set while down. Kept from the translated input (and settable by tests).
 short GetKeyState(int virtualKey);
