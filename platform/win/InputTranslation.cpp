@@ -67,13 +67,11 @@ constexpr std::array<std::pair<int, int>, 11> kPunctuation = {{
 // Letter and digit keys by scan code, for layouts (Cyrillic) where wx has no Latin key code: the
 // virtual key follows the key's place on the keyboard, as on the original platform.
 int VirtualKeyForScanCode(unsigned scan) {
-    static constexpr const char* kRows[] = {
-        "\0\0" "1234567890",   // scan codes 0x00 .. 0x0B
-    };
-    if (scan >= 0x02 && scan <= 0x0B) return kRows[0][scan];
+    static constexpr const char kDigits[] = "1234567890";   // 0x02 .. 0x0B
     static constexpr const char kTop[] = "QWERTYUIOP";     // 0x10 .. 0x19
     static constexpr const char kMiddle[] = "ASDFGHJKL";   // 0x1E .. 0x26
     static constexpr const char kBottom[] = "ZXCVBNM";     // 0x2C .. 0x32
+    if (scan >= 0x02 && scan <= 0x0B) return kDigits[scan - 0x02];
     if (scan >= 0x10 && scan <= 0x19) return kTop[scan - 0x10];
     if (scan >= 0x1E && scan <= 0x26) return kMiddle[scan - 0x1E];
     if (scan >= 0x2C && scan <= 0x32) return kBottom[scan - 0x2C];
@@ -150,8 +148,8 @@ UINT MouseMessageFor(const wxMouseEvent& event, bool takesDoubleClicks) {
     for (const Button& b : buttons) {
         if (type == b.down) return b.downMsg;
         if (type == b.up) return b.upMsg;
-        // Without double clicks the second press already came as a button-down.
-        if (type == b.doubleClick) return takesDoubleClicks ? b.doubleMsg : 0;
+        // wx reports the second press only as the double click.
+        if (type == b.doubleClick) return takesDoubleClicks ? b.doubleMsg : b.downMsg;
     }
     return 0;
 }

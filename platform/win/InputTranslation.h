@@ -11,7 +11,7 @@ namespace win::detail {
 // MK_ flags of the buttons and modifiers down.
 WPARAM MouseKeyFlags(const wxMouseEvent& event);
 // The WM_ message of a mouse button or move event, 0 for none. A double click becomes
-// WM_xBUTTONDBLCLK only for a window that takes double clicks.
+// WM_xBUTTONDBLCLK for a window that takes double clicks, else a second button-down.
 UINT MouseMessageFor(const wxMouseEvent& event, bool takesDoubleClicks);
 
 // The virtual key of a key event, 0 when it has none.

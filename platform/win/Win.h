@@ -5,6 +5,11 @@
 // or to no window at all (in headless tests). Every handle has a window procedure; SendMessage calls
 // it at once on the user-interface thread, PostMessage queues from any thread and is dropped when
 // the target is gone. Message numbers are the Win32 ones (Messages.h).
+//
+// Threads: IsWindow, SendMessage, PostMessage, PostThreadMessage, GetCurrentThreadId,
+// IsUserInterfaceThread, GetKeyState and a thread's own GetMessage / PeekMessage /
+// PostQuitMessage may be called from any thread; everything else belongs to the user-interface
+// thread, which owns every window.
 #pragma once
 
 #include <cstddef>
@@ -276,8 +281,9 @@ struct MSG {
     LPARAM lParam = 0;
 };
 
-// Re-entrant. From a worker thread it waits until the user-interface thread has handled it.
-// A dead target answers 0.
+// Re-entrant. From a worker thread the call is queued with the posted messages and the worker
+// waits until the user-interface thread has handled it; a user-interface thread that waits for
+// that worker without pumping deadlocks, as on the original platform. A dead target answers 0.
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 // Safe from any thread; a message to a window that is gone by the time it is handled is dropped.
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);

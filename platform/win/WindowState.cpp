@@ -271,7 +271,11 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int cx, int cy, BOOL repaint) {
     if (!window) return FALSE;
     const RECT old = window->rect;
     window->rect = RECT{x, y, x + std::max(cx, 0), y + std::max(cy, 0)};
-    if (window->peer) window->peer->Move(window->rect);
+    if (window->peer) {
+        window->movingPeer = true;
+        window->peer->Move(window->rect);
+        window->movingPeer = false;
+    }
     SendMoveAndSize(hwnd, old);
     if (repaint) InvalidateRect(hwnd, nullptr, TRUE);
     return TRUE;
@@ -280,13 +284,6 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int cx, int cy, BOOL repaint) {
 BOOL GetWindowRect(HWND hwnd, RECT* rect) {
     Window* window = Find(hwnd);
     if (!window || !rect) return FALSE;
-    if (window->peer && !window->parent) {
-        // A bound top-level window: wx knows where it is.
-        const POINT origin = window->peer->ClientOrigin();
-        const SIZE size = window->peer->ClientSize();
-        *rect = RECT{origin.x, origin.y, origin.x + size.cx, origin.y + size.cy};
-        return TRUE;
-    }
     const POINT origin = ParentOrigin(*window);
     *rect = window->rect;
     OffsetRect(rect, origin.x, origin.y);

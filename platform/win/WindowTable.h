@@ -68,6 +68,7 @@ struct Window {
     bool eraseOnPaint = false;
     bool destroying = false;
     SIZE reportedClient;   // the client size the last WM_SIZE told
+    bool movingPeer = false;   // MoveWindow is moving the peer: its wx size event is no news
     ScrollBarState scroll[2];
     std::unique_ptr<WindowPeer> peer;
 };

@@ -9,9 +9,8 @@
 // and destruction reach the handle.
 //
 // Mouse input to a disabled window goes to its nearest enabled ancestor, in that window's client
-// coordinates; a hidden window gets none (wx does not deliver to it). A double click is
-// WM_xBUTTONDBLCLK only for windows with CS_DBLCLKS; wx reports the second press as a button-down
-// before the double click, so such a window sees down, up, down, double click, up.
+// coordinates; a hidden window gets none (wx does not deliver to it). A double click gives down,
+// up, WM_xBUTTONDBLCLK, up to windows with CS_DBLCLKS, and down, up, down, up to the others.
 //
 // Paint: inside WM_PAINT from a HostWindow, BeginPaint gives an HDC for the wx paint DC;
 // DCFromHandle turns any HDC back into its wxDC. AttachDC lends other DCs (a bitmap, in tests) an

@@ -1,0 +1,200 @@
+#include "components/ComponentBase.h"
+
+#include <algorithm>
+
+#include "components/ComponentIds.h"
+#include "model/ComponentDispids.h"
+#include "platform/win/Messages.h"
+#include "platform/win/WxBinding.h"
+
+#include <wx/dc.h>
+
+namespace components {
+namespace {
+
+using com::Variant;
+using Args = std::vector<Variant>;
+using Self = ComponentBase;
+
+}  // namespace
+
+const com::MemberTable& ComponentBase::CommonMembers() {
+    using namespace com;
+    using namespace dispid;
+    static const MemberTable table = [] {
+        MemberTable t(L"Component");
+        const auto i4 = [&t](DISPID id, const wchar_t* name, const wchar_t* doc, std::int32_t Self::*field) {
+            t.Property<Self>(id, name, VT_I4, doc, [field](Self& c) { return Variant(c.*field); },
+                             [field](Self& c, const Variant& v) { c.*field = v.ToI4(); });
+        };
+        const auto ui4 = [&t](DISPID id, const wchar_t* name, const wchar_t* doc, std::uint32_t Self::*field) {
+            t.Property<Self>(id, name, VT_UI4, doc, [field](Self& c) { return Variant(c.*field); },
+                             [field](Self& c, const Variant& v) { c.*field = v.ToUI4(); });
+        };
+        const auto text = [&t](DISPID id, const wchar_t* name, const wchar_t* doc, std::wstring Self::*field) {
+            t.Property<Self>(id, name, VT_BSTR, doc, [field](Self& c) { return Variant(c.*field); },
+                             [field](Self& c, const Variant& v) {
+                                 c.*field = v.ToWString();
+                                 c.Redraw();
+                             });
+        };
+        i4(DISPID_KYN_WIDTH, L"ControlWidth", L"Width of the control window", &Self::width_);
+        i4(DISPID_KYN_HEIGHT, L"ControlHeight", L"Height of the control window", &Self::height_);
+        i4(DISPID_KYN_LEFT, L"ControlLeft", L"Left edge of the control window", &Self::left_);
+        i4(DISPID_KYN_TOP, L"ControlTop", L"Top edge of the control window", &Self::top_);
+        text(DISPID_KYN_CAPTION, L"Caption", L"Name of the component", &Self::caption_);
+        i4(DISPID_KYN_KEY, L"Key", L"The component's key", &Self::key_);
+        i4(DISPID_KYN_TWIN, L"Twin", L"Window of the twin instance", &Self::twin_);
+        t.Method<Self>(DISPID_KYN_LINK, L"Link", VT_I4, {VT_I4, VT_I4, VT_I4, VT_I4}, L"A link joins two contacts",
+                       [](Self& c, Args& a) {
+                           return Variant(c.Link(a[1].ToI4(), win::HWND::FromI4(a[2].ToI4()), a[3].ToI4()));
+                       });
+        t.Property<Self>(DISPID_KYN_VISIBLE_AT_RUNTIME, L"VisibleAtRunTime", VT_BOOL, L"Visible while the project runs",
+                         [](Self& c) { return Variant(c.visibleAtRuntime_); },
+                         [](Self& c, const Variant& v) { c.visibleAtRuntime_ = v.ToBool(); });
+        text(DISPID_KYN_HELP_STRING, L"HelpString", L"Help text", &Self::helpString_);
+        i4(DISPID_KYN_START_ORDER, L"StartOrder", L"Order at the start of the project", &Self::startOrder_);
+        t.Property<Self>(DISPID_KYN_DISPATCH, L"Object", VT_DISPATCH, L"The component's automation object",
+                         [](Self& c) { return Variant(DispatchPtr(static_cast<DispatchObject*>(&c))); });
+        ui4(DISPID_KYN_SAVED_WIDTH, L"Width", L"Saved width", &Self::savedWidth_);
+        ui4(DISPID_KYN_SAVED_HEIGHT, L"Height", L"Saved height", &Self::savedHeight_);
+        ui4(DISPID_KYN_SAVED_LEFT, L"Left", L"Saved left edge", &Self::savedLeft_);
+        ui4(DISPID_KYN_SAVED_TOP, L"Top", L"Saved top edge", &Self::savedTop_);
+        t.Method<Self>(DISPID_KYN_ADD_CHANNEL, L"AddChannel", VT_I4, {VT_I4, VT_BSTR, VT_BSTR, VT_R4, VT_R4, VT_I4},
+                       L"Adds one server channel", [](Self& c, Args& a) {
+                           c.channels_.push_back({a[0].ToI4(), a[1].ToWString()});
+                           return Variant(0);
+                       });
+        t.Method<Self>(DISPID_KYN_CHANNELS_BEGIN, L"BeginChannels", VT_I4, {}, L"The channel list begins",
+                       [](Self& c, Args&) {
+                           c.channels_.clear();
+                           return Variant(0);
+                       });
+        t.Method<Self>(DISPID_KYN_CHANNELS_END, L"EndChannels", VT_EMPTY, {}, L"The channel list ends",
+                       [](Self& c, Args&) {
+                           c.Redraw();
+                           return Variant();
+                       });
+        t.Method<Self>(DISPID_KYN_CHANNEL_GROUP, L"ChannelGroup", VT_I4, {VT_I4, VT_I4, VT_I4}, L"Channel group changed",
+                       [](Self&, Args&) { return Variant(0); });
+        t.Method<Self>(DISPID_KYN_RELAY_VALUE, L"RelayValue", VT_I4, {VT_I4, VT_R4, VT_BSTR},
+                       L"A value handed on from another component", [](Self& c, Args& a) {
+                           c.Receive(a[0].ToI4(), a[1].ToR4(), a[2].ToWString());
+                           return Variant(0);
+                       });
+        t.Method<Self>(DISPID_KYN_START_PHASE_CALL, L"StartPhaseCall", VT_EMPTY, {VT_I4}, L"Start phase call",
+                       [](Self&, Args&) { return Variant(); });
+        i4(DISPID_KYN_START_PHASE, L"StartPhase", L"Start phase (3, 2 or 1)", &Self::startPhase_);
+        return t;
+    }();
+    return table;
+}
+
+ComponentBase::ComponentBase(std::shared_ptr<const com::MemberTable> members, std::wstring caption,
+                             std::vector<ContactSpec> contacts)
+    : TableControl(std::move(members)), caption_(std::move(caption)), contacts_(std::move(contacts)) {}
+
+win::LRESULT ComponentBase::WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
+    switch (msg) {
+    case win::WM_KYN_REFRESH:
+        if (wParam == 0) RegisterContacts();
+        Redraw();
+        return 0;
+    case win::WM_KYN_RUN_STATE:
+        running_ = wParam != 0;
+        OnRunState(running_);
+        Redraw();
+        return 0;
+    case win::WM_KYN_WATCH:
+        watched_ = wParam != 0;
+        return 0;
+    case win::WM_KYN_UNLINK:
+        Unlink(win::HWND(static_cast<std::uint32_t>(wParam)), static_cast<std::int32_t>(lParam));
+        return 0;
+    case win::WM_KYN_SET_BKCOLOR:
+        backColor_ = static_cast<std::uint32_t>(wParam);
+        Redraw();
+        return 0;
+    case win::WM_KYN_INITIALIZE:
+        OnInitialize();
+        return 0;
+    case win::WM_KYN_SERVICE_MODE:
+        serviceMode_ = wParam != 0;
+        return 0;
+    case win::WM_KYN_EDIT:
+    case win::WM_KYN_BROADCAST:
+        return 0;
+    case win::WM_TIMER:
+        OnTimer(static_cast<win::UINT>(wParam));
+        return 0;
+    case win::WM_PAINT:
+        Paint(hwnd, win::HDC::FromWParam(wParam));
+        return 0;
+    default:
+        return Control::WindowProc(hwnd, msg, wParam, lParam);
+    }
+}
+
+std::wstring ComponentBase::DisplayText() const { return caption_; }
+
+void ComponentBase::SendOutput(std::int32_t contact, float value, const std::wstring& text) {
+    relaying_ = true;
+    // A copy: a peer's answer may change the links.
+    const std::vector<LinkEnd> links = links_;
+    for (const LinkEnd& link : links) {
+        if (link.ownContact == contact) {
+            FireEvent(EVENT_KYN_RELAY_TO_PEER, link.peer.ToI4(), link.peerContact, value, text);
+        }
+    }
+    relaying_ = false;
+}
+
+void ComponentBase::Redraw() {
+    if (win::IsWindow(Window())) win::InvalidateRect(Window(), nullptr, true);
+}
+
+std::int32_t ComponentBase::Link(std::int32_t ownContact, win::HWND peer, std::int32_t peerContact) {
+    const LinkEnd link{ownContact, peer, peerContact};
+    if (std::find(links_.begin(), links_.end(), link) == links_.end()) links_.push_back(link);
+    return 0;
+}
+
+void ComponentBase::Unlink(win::HWND peer, std::int32_t ownContact) {
+    std::erase_if(links_, [&](const LinkEnd& link) { return link.peer == peer && link.ownContact == ownContact; });
+}
+
+// The key names the component in the view's table; until the program has set it, the window
+// handle is what the key will be.
+void ComponentBase::RegisterContacts() {
+    const std::int32_t key = key_ != 0 ? key_ : Window().ToI4();
+    for (const ContactSpec& contact : contacts_) {
+        FireEvent(EVENT_KYN_REGISTER_CONTACT, key, contact.number, contact.name, contact.description, contact.x,
+                  contact.y, contact.side, contact.type, contact.valueKind, false, false);
+    }
+}
+
+void ComponentBase::Receive(std::int32_t contact, float value, const std::wstring& text) {
+    if (relaying_) return;
+    OnInput(contact, value, text);
+    Redraw();
+}
+
+// The face: the page colour, a frame and the text of the component's value.
+void ComponentBase::Paint(win::HWND hwnd, win::HDC given) {
+    win::PAINTSTRUCT paint;
+    const win::HDC hdc = given ? given : win::BeginPaint(hwnd, &paint);
+    paintedText_ = DisplayText();
+    if (wxDC* dc = win::DCFromHandle(hdc)) {
+        win::RECT client;
+        win::GetClientRect(hwnd, &client);
+        const wxColour back(win::GetRValue(backColor_), win::GetGValue(backColor_), win::GetBValue(backColor_));
+        dc->SetBrush(wxBrush(back));
+        dc->SetPen(*wxGREY_PEN);
+        dc->DrawRectangle(0, 0, client.Width(), client.Height());
+        dc->SetTextForeground(running_ ? *wxBLACK : *wxLIGHT_GREY);
+        dc->DrawLabel(wxString(paintedText_), wxRect(0, 0, client.Width(), client.Height()), wxALIGN_CENTRE);
+    }
+    if (!given) win::EndPaint(hwnd, &paint);
+}
+
+}  // namespace components

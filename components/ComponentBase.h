@@ -1,0 +1,112 @@
+// The common base of the stand-in components: the interface every component answers (DISPIDs
+// 206-252 with their type information, the component messages), its contacts, which it registers
+// with its view once the program has given it its key (the WM_KYN_REFRESH that follows the key),
+// its links (DISPID 228, undone by WM_KYN_UNLINK), and the relay of a value from an output
+// contact to every linked peer through the view (event 151, which the view turns into the peer's
+// DISPID 246). Each kind adds its own rows to the member table and its own behaviour through
+// the hooks below.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/com/Dispatch.h"
+#include "platform/services/TableControl.h"
+#include "platform/win/Win.h"
+
+namespace components {
+
+struct ContactSpec {
+    std::int32_t number = 0;
+    std::wstring name;
+    std::wstring description;
+    float x = 0;   // fractions of the box
+    float y = 0;
+    std::int32_t side = 0;
+    std::int32_t type = 0;
+    std::int32_t valueKind = 0;
+};
+
+struct LinkEnd {
+    std::int32_t ownContact = 0;
+    win::HWND peer;
+    std::int32_t peerContact = 0;
+    bool operator==(const LinkEnd&) const = default;
+};
+
+struct ServerChannelInfo {
+    std::int32_t id = 0;
+    std::wstring name;
+};
+
+class ComponentBase : public services::TableControl {
+public:
+    static constexpr std::int32_t kDefaultWidth = 120;
+    static constexpr std::int32_t kDefaultHeight = 40;
+    static constexpr std::int32_t kDefaultStartOrder = 20;
+    static constexpr std::int32_t kDefaultStartPhase = 1;
+
+    // The rows every kind starts its own table from.
+    static const com::MemberTable& CommonMembers();
+
+    win::LRESULT WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override;
+
+    const std::wstring& Caption() const { return caption_; }
+    const std::vector<LinkEnd>& Links() const { return links_; }
+    const std::vector<ContactSpec>& Contacts() const { return contacts_; }
+    const std::vector<ServerChannelInfo>& Channels() const { return channels_; }
+    bool Running() const { return running_; }
+    // What the component shows in the operate view.
+    virtual std::wstring DisplayText() const;
+    // The text the last WM_PAINT drew.
+    const std::wstring& PaintedText() const { return paintedText_; }
+
+protected:
+    ComponentBase(std::shared_ptr<const com::MemberTable> members, std::wstring caption, std::vector<ContactSpec> contacts);
+
+    virtual void OnRunState(bool running) {}
+    virtual void OnInput(std::int32_t contact, float value, const std::wstring& text) {}
+    virtual void OnTimer(win::UINT id) {}
+    virtual void OnInitialize() {}
+
+    // Hands a value on from an output contact to every peer linked to it.
+    void SendOutput(std::int32_t contact, float value, const std::wstring& text = {});
+    void Redraw();
+
+private:
+    std::int32_t Link(std::int32_t ownContact, win::HWND peer, std::int32_t peerContact);
+    void Unlink(win::HWND peer, std::int32_t ownContact);
+    void RegisterContacts();
+    void Receive(std::int32_t contact, float value, const std::wstring& text);
+    void Paint(win::HWND hwnd, win::HDC given);
+
+    std::wstring caption_;
+    std::vector<ContactSpec> contacts_;
+    std::vector<LinkEnd> links_;
+    std::vector<ServerChannelInfo> channels_;
+    std::int32_t width_ = kDefaultWidth;
+    std::int32_t height_ = kDefaultHeight;
+    std::int32_t left_ = 0;
+    std::int32_t top_ = 0;
+    std::int32_t key_ = 0;
+    std::int32_t twin_ = 0;
+    bool visibleAtRuntime_ = true;
+    std::wstring helpString_;
+    std::int32_t startOrder_ = kDefaultStartOrder;
+    std::int32_t startPhase_ = kDefaultStartPhase;
+    std::uint32_t savedWidth_ = kDefaultWidth;
+    std::uint32_t savedHeight_ = kDefaultHeight;
+    std::uint32_t savedLeft_ = 0;
+    std::uint32_t savedTop_ = 0;
+    bool running_ = false;
+    bool watched_ = false;
+    bool serviceMode_ = false;
+    std::uint32_t backColor_ = 0xFFFFFF;
+    // A value that comes back round a loop of links while it is being handed on is dropped.
+    bool relaying_ = false;
+    std::wstring paintedText_;
+};
+
+}  // namespace components

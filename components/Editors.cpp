@@ -1,0 +1,117 @@
+// Components the program registers other components with (Script, Assistant, the external
+// connector) and the frames (group box, block), which only show their caption.
+#include "components/ComponentBase.h"
+#include "components/ComponentIds.h"
+#include "components/Kinds.h"
+#include "model/ComponentDispids.h"
+#include "model/SignalTypes.h"
+
+namespace components {
+namespace {
+
+using com::Variant;
+using Args = std::vector<Variant>;
+
+struct RegisteredComponent {
+    win::HWND window;
+    std::wstring caption;
+    com::DispatchPtr object;
+};
+
+// (0, "", null) empties the list; any other call adds one named component.
+class Registrar : public ComponentBase {
+public:
+    explicit Registrar(std::wstring caption) : ComponentBase(Members(), std::move(caption), {}) {}
+
+    std::wstring DisplayText() const override { return Caption() + L" (" + std::to_wstring(registered_.size()) + L")"; }
+
+private:
+    static std::shared_ptr<const com::MemberTable> Members() {
+        using namespace com;
+        static const std::shared_ptr<const MemberTable> table = [] {
+            auto t = std::make_shared<MemberTable>(CommonMembers(), L"Script");
+            t->Method<Registrar>(dispid::DISPID_KYN_SCRIPT_REGISTER, L"Register", VT_I4, {VT_I4, VT_BSTR, VT_DISPATCH},
+                                 L"Registers a named component; (0, \"\", null) resets", [](Registrar& c, Args& a) {
+                                     c.Register(win::HWND::FromI4(a[0].ToI4()), a[1].ToWString(), a[2].ToDispatch());
+                                     return Variant(0);
+                                 });
+            t->Property<Registrar>(kFirstOwnProperty, L"ScriptText", VT_BSTR, L"Script text",
+                                   [](Registrar& c) { return Variant(c.script_); },
+                                   [](Registrar& c, const Variant& v) { c.script_ = v.ToWString(); });
+            t->Property<Registrar>(kFirstOwnProperty + 1, L"RegisteredCount", VT_I4, L"Number of registered components",
+                                   [](Registrar& c) { return Variant(static_cast<std::int32_t>(c.registered_.size())); });
+            return t;
+        }();
+        return table;
+    }
+
+    void Register(win::HWND window, std::wstring caption, com::DispatchPtr object) {
+        if (!window && caption.empty() && !object) {
+            registered_.clear();
+        } else {
+            registered_.push_back({window, std::move(caption), std::move(object)});
+        }
+        Redraw();
+    }
+
+    std::wstring script_;
+    std::vector<RegisteredComponent> registered_;
+};
+
+// Joins pages: its peers are the external connectors of the other direction, (0, "") resets.
+class ExternalConnect : public ComponentBase {
+public:
+    ExternalConnect()
+        : ComponentBase(Members(), L"Внешнее соединение",
+                        {{1, L"Вход", L"Входной сигнал", 0.0f, 0.5f, kSideLeft, contact_type::IN_SIGNAL, kValueFloat},
+                         {2, L"Выход", L"Выходной сигнал", 1.0f, 0.5f, kSideRight, contact_type::OUT_SIGNAL, kValueFloat}}) {}
+
+protected:
+    void OnInput(std::int32_t contact, float value, const std::wstring& text) override {
+        if (contact == 1) SendOutput(2, value, text);
+    }
+
+private:
+    static std::shared_ptr<const com::MemberTable> Members() {
+        using namespace com;
+        static const std::shared_ptr<const MemberTable> table = [] {
+            auto t = std::make_shared<MemberTable>(CommonMembers(), L"ExternalConnect");
+            t->Method<ExternalConnect>(dispid::DISPID_KYN_SCRIPT_REGISTER, L"RegisterPeer", VT_I4, {VT_I4, VT_BSTR},
+                                       L"Registers a peer connector; (0, \"\") resets", [](ExternalConnect& c, Args& a) {
+                                           if (a[0].ToI4() == 0 && a[1].ToWString().empty()) {
+                                               c.peers_.clear();
+                                           } else {
+                                               c.peers_.push_back(win::HWND::FromI4(a[0].ToI4()));
+                                           }
+                                           return Variant(0);
+                                       });
+            t->Property<ExternalConnect>(DISPID_KYN_CONNECT_DIRECTION, L"Direction", VT_BOOL, L"Sending side when true",
+                                         [](ExternalConnect& c) { return Variant(c.direction_); },
+                                         [](ExternalConnect& c, const Variant& v) { c.direction_ = v.ToBool(); });
+            return t;
+        }();
+        return table;
+    }
+
+    bool direction_ = false;
+    std::vector<win::HWND> peers_;
+};
+
+class Frame : public ComponentBase {
+public:
+    explicit Frame(std::wstring caption) : ComponentBase(Members(), std::move(caption), {}) {}
+
+private:
+    static std::shared_ptr<const com::MemberTable> Members() {
+        static const auto table = std::make_shared<const com::MemberTable>(CommonMembers(), L"Frame");
+        return table;
+    }
+};
+
+}  // namespace
+
+com::DispatchPtr MakeRegistrar(std::wstring caption) { return com::MakeDispatch<Registrar>(std::move(caption)); }
+com::DispatchPtr MakeExternalConnect() { return com::MakeDispatch<ExternalConnect>(); }
+com::DispatchPtr MakeFrame(std::wstring caption) { return com::MakeDispatch<Frame>(std::move(caption)); }
+
+}  // namespace components

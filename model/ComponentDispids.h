@@ -1,0 +1,44 @@
+// DISPIDs of the component dispatch interface. 101 and above are common to every component;
+// those below 101 are private to one kind, so one number may mean different things on different
+// kinds and carries no fixed type.
+#pragma once
+
+#include "platform/com/TypeInfo.h"
+
+namespace dispid {
+
+using com::DISPID;
+
+inline constexpr DISPID DISPID_KYN_WIDTH = 206;
+inline constexpr DISPID DISPID_KYN_HEIGHT = 207;
+inline constexpr DISPID DISPID_KYN_LEFT = 208;
+inline constexpr DISPID DISPID_KYN_TOP = 209;
+inline constexpr DISPID DISPID_KYN_CAPTION = 210;
+inline constexpr DISPID DISPID_KYN_KEY = 211;
+inline constexpr DISPID DISPID_KYN_TWIN = 212;
+inline constexpr DISPID DISPID_KYN_LINK = 228;
+inline constexpr DISPID DISPID_KYN_VISIBLE_AT_RUNTIME = 230;
+inline constexpr DISPID DISPID_KYN_HELP_STRING = 231;
+inline constexpr DISPID DISPID_KYN_START_ORDER = 232;
+inline constexpr DISPID DISPID_KYN_DISPATCH = 233;
+inline constexpr DISPID DISPID_KYN_SAVED_WIDTH = 236;
+inline constexpr DISPID DISPID_KYN_SAVED_HEIGHT = 237;
+inline constexpr DISPID DISPID_KYN_SAVED_LEFT = 238;
+inline constexpr DISPID DISPID_KYN_SAVED_TOP = 239;
+inline constexpr DISPID DISPID_KYN_ADD_CHANNEL = 240;
+inline constexpr DISPID DISPID_KYN_CHANNELS_BEGIN = 241;
+inline constexpr DISPID DISPID_KYN_CHANNELS_END = 242;
+inline constexpr DISPID DISPID_KYN_CHANNEL_GROUP = 245;
+inline constexpr DISPID DISPID_KYN_RELAY_VALUE = 246;
+inline constexpr DISPID DISPID_KYN_START_PHASE_CALL = 250;
+inline constexpr DISPID DISPID_KYN_START_PHASE = 252;
+
+// Private to Script and Assistant components: register a named component.
+inline constexpr DISPID DISPID_KYN_SCRIPT_REGISTER = 1;
+// Private to the OPC input component.
+inline constexpr DISPID DISPID_KYN_OPC_TAG = 9;
+inline constexpr DISPID DISPID_KYN_OPC_SERVER = 10;
+inline constexpr DISPID DISPID_KYN_OPC_HOST = 12;
+inline constexpr DISPID DISPID_KYN_OPC_ALWAYS_WRITE = 16;
+
+}  // namespace dispid

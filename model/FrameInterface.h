@@ -1,0 +1,22 @@
+// The main frame's operations that every subsystem reaches through the frame: component access
+// by index, component alive, begin a link and join two contacts, and the message box the model
+// needs. The main frame implements them by forwarding to CCommon; tests use a fake.
+#pragma once
+
+#include <string>
+
+class ControlWindow;
+
+class CFrameInterface {
+public:
+    virtual ~CFrameInterface() = default;
+
+    virtual ControlWindow* GetComponentControl(int index) = 0;
+    virtual bool IsComponentAlive(int index) = 0;
+    // Starts a link from a known contact; the frame keeps the contact number for the join.
+    virtual void BeginLink(int index, int contact) = 0;
+    // Completes the current link with the contact kept by the latest BeginLink. Callers ignore
+    // the result.
+    virtual int JoinContacts(int first, int second, int secondContact) = 0;
+    virtual void ShowMessageBox(const std::wstring& text, const std::wstring& caption) = 0;
+};

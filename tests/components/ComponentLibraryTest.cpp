@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "components/ComponentIds.h"
+#include "model/ComponentDispids.h"
+#include "platform/com/ControlHost.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Win.h"
+
+namespace components {
+namespace {
+
+using com::CallMethod;
+using com::GetProperty;
+using com::PutProperty;
+using com::Variant;
+using namespace dispid;
+
+constexpr win::UINT kFirstComponentId = 34000;
+
+std::vector<std::wstring> IndexProgIds() {
+    std::ifstream in(std::string(QUORVEL_SCADA_DIR) + "/_LibInfo.xml");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string xml = text.str();
+    std::vector<std::wstring> progIds;
+    const std::regex progId("ProgID=\"([A-Za-z.0-9]+)\"");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), progId); it != std::sregex_iterator(); ++it) {
+        const std::string id = (*it)[1];
+        progIds.emplace_back(id.begin(), id.end());
+    }
+    return progIds;
+}
+
+// The library loaded from the built scada folder, and a headless page whose event map records
+// the contact registrations and relays values from peer to peer, as the views do.
+class ComponentLibraryTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        registry_ = new com::ClassRegistry;
+        report_ = registry_->LoadModules(QUORVEL_SCADA_DIR);
+    }
+    static void TearDownTestSuite() { delete registry_; }
+
+    void SetUp() override {
+        win::TimerClock::UseManualClock();
+        page_ = win::CreateHandlerWindow(&handler_, win::kNoWindow, 0);
+        auto map = std::make_shared<com::EventMap>();
+        map->On(EVENT_KYN_REGISTER_CONTACT, kFirstComponentId, 99535, [this](win::UINT, std::vector<Variant>& args) {
+            contacts_.push_back(args);
+            return true;
+        });
+        map->On(EVENT_KYN_RELAY_TO_PEER, kFirstComponentId, 99535, {com::VT_I4, com::VT_I4, com::VT_R4, com::VT_BSTR},
+                [](win::UINT, std::vector<Variant>& args) {
+                    com::HostedControl* peer = com::HostedControl::FromHandle(win::HWND::FromI4(args[0].ToI4()));
+                    if (peer) CallMethod(peer->Dispatch(), DISPID_KYN_RELAY_VALUE, args[1], args[2], args[3]);
+                    return true;
+                });
+        com::BindEventMap(page_, map);
+    }
+    void TearDown() override {
+        hosted_.clear();
+        win::DestroyWindow(page_);
+        win::TimerClock::UseRealClock();
+    }
+
+    com::HostedControl& Place(const std::wstring& progId) {
+        const win::UINT id = kFirstComponentId + static_cast<win::UINT>(hosted_.size());
+        hosted_.push_back(com::HostedControl::Create(registry_->CLSIDFromProgID(progId), page_, id, {}, true, *registry_));
+        return *hosted_.back();
+    }
+    static void Link(com::HostedControl& from, int fromContact, com::HostedControl& to, int toContact) {
+        CallMethod(from.Dispatch(), DISPID_KYN_LINK, from.Window().ToI4(), fromContact, to.Window().ToI4(), toContact);
+        CallMethod(to.Dispatch(), DISPID_KYN_LINK, to.Window().ToI4(), toContact, from.Window().ToI4(), fromContact);
+    }
+
+    static com::ClassRegistry* registry_;
+    static com::ModuleLoadReport report_;
+    struct Handler : win::MessageHandler {
+        win::LRESULT WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override {
+            return win::DefWindowProc(hwnd, msg, wParam, lParam);
+        }
+    } handler_;
+    win::HWND page_;
+    std::vector<std::unique_ptr<com::HostedControl>> hosted_;
+    std::vector<std::vector<Variant>> contacts_;
+};
+
+com::ClassRegistry* ComponentLibraryTest::registry_ = nullptr;
+com::ModuleLoadReport ComponentLibraryTest::report_;
+
+TEST_F(ComponentLibraryTest, TheScadaFolderServesEveryComponentOfTheIndex) {
+    EXPECT_TRUE(report_.errors.empty()) << (report_.errors.empty() ? "" : std::string(report_.errors[0].begin(), report_.errors[0].end()));
+    ASSERT_EQ(report_.loaded.size(), 1u);
+    std::vector<std::wstring> progIds = IndexProgIds();
+    ASSERT_GE(progIds.size(), 20u);
+    progIds.push_back(L"KYN.ExternalContrCtrl.1");   // placed by the page command, not offered in the index
+    for (const std::wstring& progId : progIds) {
+        SCOPED_TRACE(std::string(progId.begin(), progId.end()));
+        const com::Guid clsid = registry_->CLSIDFromProgID(progId);
+        EXPECT_TRUE(registry_->InprocServer32(clsid).has_value());
+        com::HostedControl& control = Place(progId);
+        EXPECT_TRUE(win::IsWindow(control.Window()));
+    }
+}
+
+TEST_F(ComponentLibraryTest, EveryKindAnswersTheCommonProperties) {
+    for (const wchar_t* progId : {L"KYN.GeneratorSinus.1", L"KYN.Filter.1", L"KYN.OPCInput.1", L"KYN.Script.1", L"KYN.GroupBoxCtrl.1"}) {
+        SCOPED_TRACE(std::wstring(progId).size());
+        const com::DispatchPtr object = Place(progId).Dispatch();
+        EXPECT_GT(GetProperty(object, DISPID_KYN_WIDTH).ToI4(), 0);
+        EXPECT_GT(GetProperty(object, DISPID_KYN_HEIGHT).ToI4(), 0);
+        EXPECT_FALSE(GetProperty(object, DISPID_KYN_CAPTION).ToWString().empty());
+        const struct {
+            DISPID dispid;
+            Variant value;
+        } puts[] = {{DISPID_KYN_LEFT, Variant(15)},     {DISPID_KYN_TOP, Variant(-40)},
+                    {DISPID_KYN_CAPTION, Variant(L"Насос 1")}, {DISPID_KYN_KEY, Variant(1234)},
+                    {DISPID_KYN_TWIN, Variant(77)},     {DISPID_KYN_START_ORDER, Variant(5)},
+                    {DISPID_KYN_START_PHASE, Variant(3)}, {DISPID_KYN_SAVED_LEFT, Variant(std::uint32_t{30})}};
+        for (const auto& p : puts) {
+            PutProperty(object, p.dispid, p.value);
+            EXPECT_EQ(GetProperty(object, p.dispid), p.value) << p.dispid;
+        }
+        EXPECT_EQ(GetProperty(object, DISPID_KYN_DISPATCH).ToDispatch(), object);
+        EXPECT_TRUE(GetProperty(object, DISPID_KYN_VISIBLE_AT_RUNTIME).ToBool());
+        EXPECT_THROW(GetProperty(object, 9999), com::ComError);
+    }
+}
+
+TEST_F(ComponentLibraryTest, TypeInformationListsTheProperties) {
+    const com::DispatchPtr object = Place(L"KYN.OPCInput.1").Dispatch();
+    const com::TypeInfo* types = object->GetTypeInfo();
+    ASSERT_NE(types, nullptr);
+    std::map<std::wstring, com::VarDesc> vars;
+    for (std::size_t i = 0; const com::VarDesc* var = types->GetVarDesc(i); ++i) vars[var->name] = *var;
+    const struct {
+        const wchar_t* name;
+        DISPID dispid;
+        com::VARTYPE type;
+    } expected[] = {
+        {L"ControlWidth", 206, com::VT_I4}, {L"Caption", 210, com::VT_BSTR}, {L"Key", 211, com::VT_I4},
+        {L"VisibleAtRunTime", 230, com::VT_BOOL}, {L"HelpString", 231, com::VT_BSTR}, {L"Width", 236, com::VT_UI4},
+        {L"Top", 239, com::VT_UI4}, {L"StartPhase", 252, com::VT_I4}, {L"Tag", 9, com::VT_BSTR},
+        {L"Server", 10, com::VT_BSTR}, {L"Host", 12, com::VT_BSTR}, {L"AlwaysWrite", 16, com::VT_BOOL},
+    };
+    for (const auto& e : expected) {
+        ASSERT_TRUE(vars.count(e.name)) << std::wstring(e.name).size();
+        EXPECT_EQ(vars[e.name].memid, e.dispid);
+        EXPECT_EQ(vars[e.name].type, e.type);
+        EXPECT_FALSE(vars[e.name].doc.empty());
+    }
+    bool linkListed = false;
+    for (std::size_t i = 0; const com::FuncDesc* func = types->GetFuncDesc(i); ++i) {
+        if (func->memid == DISPID_KYN_LINK) {
+            linkListed = func->invokeKind == com::InvokeKind::Method && func->paramTypes.size() == 4;
+        }
+    }
+    EXPECT_TRUE(linkListed);
+}
+
+TEST_F(ComponentLibraryTest, ContactsAreRegisteredWithTheKeyAfterRefresh) {
+    com::HostedControl& filter = Place(L"KYN.Filter.1");
+    PutProperty(filter.Dispatch(), DISPID_KYN_KEY, filter.Window().ToI4());
+    win::SendMessage(filter.Window(), win::WM_KYN_REFRESH, 0, 1);
+    ASSERT_EQ(contacts_.size(), 2u);
+    for (const auto& args : contacts_) {
+        ASSERT_EQ(args.size(), 11u);
+        EXPECT_EQ(args[0].ToI4(), filter.Window().ToI4());
+    }
+    EXPECT_EQ(contacts_[0][1].ToI4(), 1);
+    EXPECT_EQ(contacts_[0][6].ToI4(), kSideLeft);
+    EXPECT_EQ(contacts_[0][7].ToI4(), 2);   // IN_SIGNAL
+    EXPECT_EQ(contacts_[1][1].ToI4(), 2);
+    EXPECT_EQ(contacts_[1][7].ToI4(), 1);   // OUT_SIGNAL
+    // The refresh after a flash registers nothing again.
+    win::SendMessage(filter.Window(), win::WM_KYN_REFRESH, 1, 1);
+    EXPECT_EQ(contacts_.size(), 2u);
+}
+
+TEST_F(ComponentLibraryTest, AGeneratorsValueReachesTheLinkedComponent) {
+    com::HostedControl& generator = Place(L"KYN.GeneratorSaw.1");
+    com::HostedControl& formula = Place(L"KYN.FormulaChannel.1");
+    com::HostedControl& filter = Place(L"KYN.Filter.1");
+    PutProperty(generator.Dispatch(), kFirstOwnProperty + 1, Variant(0.7f));   // frequency
+    PutProperty(formula.Dispatch(), kFirstOwnProperty + 1, Variant(2.0f));     // scale
+    PutProperty(filter.Dispatch(), kFirstOwnProperty + 1, Variant(1.0f));      // alpha: follows at once
+    Link(generator, 1, formula, 1);
+    Link(formula, 2, filter, 1);
+
+    win::SendMessage(generator.Window(), win::WM_KYN_RUN_STATE, 1, 1);
+    const com::DISPID value = kFirstOwnProperty + 4;
+    for (int tick = 0; tick < 3; ++tick) {
+        win::TimerClock::Advance(100);
+        const float produced = GetProperty(generator.Dispatch(), value).ToR4();
+        EXPECT_FLOAT_EQ(GetProperty(filter.Dispatch(), kFirstOwnProperty).ToR4(), 2 * produced) << tick;
+    }
+    EXPECT_NE(GetProperty(filter.Dispatch(), kFirstOwnProperty).ToR4(), 0.0f);
+
+    // Unlinked at both ends, the formula hears nothing more; stopped, the generator holds its value.
+    win::SendMessage(formula.Window(), win::WM_KYN_UNLINK, generator.Window().value, 1);
+    win::SendMessage(generator.Window(), win::WM_KYN_UNLINK, formula.Window().value, 1);
+    const float held = GetProperty(formula.Dispatch(), kFirstOwnProperty).ToR4();
+    win::TimerClock::Advance(300);
+    EXPECT_FLOAT_EQ(GetProperty(formula.Dispatch(), kFirstOwnProperty).ToR4(), held);
+    win::SendMessage(generator.Window(), win::WM_KYN_RUN_STATE, 0, 0);
+    const float last = GetProperty(generator.Dispatch(), value).ToR4();
+    win::TimerClock::Advance(300);
+    EXPECT_FLOAT_EQ(GetProperty(generator.Dispatch(), value).ToR4(), last);
+}
+
+TEST_F(ComponentLibraryTest, ALoopOfLinksDoesNotRunForever) {
+    com::HostedControl& a = Place(L"KYN.KynConnLink.1");
+    com::HostedControl& b = Place(L"KYN.KynConnLink.1");
+    Link(a, 2, b, 1);
+    Link(b, 2, a, 1);
+    CallMethod(a.Dispatch(), DISPID_KYN_RELAY_VALUE, 1, 4.5f, L"");
+    EXPECT_FLOAT_EQ(GetProperty(b.Dispatch(), kFirstOwnProperty).ToR4(), 4.5f);
+}
+
+TEST_F(ComponentLibraryTest, OpcComponentsTakeTheirDeliveredValues) {
+    const struct {
+        const wchar_t* progId;
+        DISPID delivery;
+    } cases[] = {{L"KYN.OPCInput.1", DISPID_KYN_OPC_VALUE}, {L"KYN.OpcUaNode.1", DISPID_KYN_DATA}};
+    for (const auto& c : cases) {
+        const com::DispatchPtr object = Place(c.progId).Dispatch();
+        Variant value(12.25);
+        CallMethod(object, c.delivery, Variant::ByRef(&value), std::uint8_t{192});
+        EXPECT_FLOAT_EQ(GetProperty(object, kFirstOwnProperty).ToR4(), 12.25f);
+        Variant text(L"нет связи");
+        EXPECT_NO_THROW(CallMethod(object, c.delivery, text, std::uint8_t{0}));
+    }
+}
+
+TEST_F(ComponentLibraryTest, ScriptKeepsTheRegisteredComponentsUntilReset) {
+    const com::DispatchPtr script = Place(L"KYN.Script.1").Dispatch();
+    const com::DispatchPtr peer = Place(L"KYN.Filter.1").Dispatch();
+    const com::DISPID count = kFirstOwnProperty + 1;
+    CallMethod(script, DISPID_KYN_SCRIPT_REGISTER, 0, L"", com::DispatchPtr());
+    CallMethod(script, DISPID_KYN_SCRIPT_REGISTER, 5, L"Фильтр", peer);
+    CallMethod(script, DISPID_KYN_SCRIPT_REGISTER, 6, L"Ещё", peer);
+    EXPECT_EQ(GetProperty(script, count).ToI4(), 2);
+    CallMethod(script, DISPID_KYN_SCRIPT_REGISTER, 0, L"", com::DispatchPtr());
+    EXPECT_EQ(GetProperty(script, count).ToI4(), 0);
+}
+
+}  // namespace
+}  // namespace components
