@@ -32,7 +32,8 @@ FakeControl::~FakeControl() { ++TheJournal().objectsDeleted; }
 com::Variant FakeControl::Invoke(com::DISPID dispid, com::InvokeKind kind, std::vector<com::Variant>& args) {
     std::vector<com::Variant> values;
     for (const com::Variant& arg : args) values.push_back(arg.Dereference());
-    TheJournal().calls.push_back({Window(), dispid, kind, values});
+    Journal& journal = TheJournal();
+    journal.calls.push_back({Window(), dispid, kind, values, journal.nextSequence++});
     if (refused.count(dispid)) throw com::ComError(com::E_FAIL, L"refused by the fake");
     switch (kind) {
     case com::InvokeKind::PropertyPut: properties[dispid] = args.at(0); return {};
@@ -50,7 +51,10 @@ com::Variant FakeControl::Invoke(com::DISPID dispid, com::InvokeKind kind, std::
 }
 
 win::LRESULT FakeControl::WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
-    if (msg >= 0x400) TheJournal().messages.push_back({hwnd, msg, wParam, lParam});
+    if (msg >= 0x400) {
+        Journal& journal = TheJournal();
+        journal.messages.push_back({hwnd, msg, wParam, lParam, journal.nextSequence++});
+    }
     return com::Control::WindowProc(hwnd, msg, wParam, lParam);
 }
 
@@ -78,6 +82,11 @@ const std::map<std::wstring, com::Guid>& FakeClasses() {
         {kFakeProgId, com::Guid::FromString(L"{0B7C1E52-6A0F-4C55-9A43-1D2E3F405161}")},
         {kFilterProgId, com::Guid::FromString(L"{0B7C1E52-6A0F-4C55-9A43-1D2E3F405162}")},
         {kNotAControlProgId, com::Guid::FromString(L"{0B7C1E52-6A0F-4C55-9A43-1D2E3F405163}")},
+        {kScriptProgId, com::Guid::FromString(L"{0B7C1E52-6A0F-4C55-9A43-1D2E3F405164}")},
+        {kInitializationProgId, com::Guid::FromString(L"{0B7C1E52-6A0F-4C55-9A43-1D2E3F405165}")},
+        {kAssistantProgId, com::Guid::FromString(L"{0B7C1E52-6A0F-4C55-9A43-1D2E3F405166}")},
+        {kConnectionLinkProgId, com::Guid::FromString(L"{0B7C1E52-6A0F-4C55-9A43-1D2E3F405167}")},
+        {kBlockProgId, com::Guid::FromString(L"{0B7C1E52-6A0F-4C55-9A43-1D2E3F405168}")},
     };
     return classes;
 }

@@ -27,6 +27,7 @@ struct Call {
     com::DISPID dispid = 0;
     com::InvokeKind kind = com::InvokeKind::Method;
     std::vector<com::Variant> args;
+    int sequence = 0;   // place among all calls and messages of the journal
 };
 
 // One message a fake's window received.
@@ -35,6 +36,7 @@ struct Message {
     win::UINT msg = 0;
     win::WPARAM wParam = 0;
     win::LPARAM lParam = 0;
+    int sequence = 0;   // place among all calls and messages of the journal
 };
 
 // What every fake reports to, reset by the fixture.
@@ -43,6 +45,7 @@ struct Journal {
     std::vector<Message> messages;
     std::map<std::uint32_t, int> windowsDestroyed;   // by window handle
     int objectsDeleted = 0;
+    int nextSequence = 0;
 
     std::vector<Call> CallsOf(com::DISPID dispid) const;
     std::vector<Message> MessagesOf(win::UINT msg) const;
@@ -74,6 +77,12 @@ FakeControl* FakeOf(const ControlWindow* control);
 inline constexpr const wchar_t* kFakeProgId = L"Test.Component.1";
 inline constexpr const wchar_t* kFilterProgId = L"KYN.Filter.1";
 inline constexpr const wchar_t* kNotAControlProgId = L"Test.NotAControl.1";
+// Kinds the run sequencing tells apart.
+inline constexpr const wchar_t* kScriptProgId = L"KYN.Script.1";
+inline constexpr const wchar_t* kInitializationProgId = L"KYN.Initialization.1";
+inline constexpr const wchar_t* kAssistantProgId = L"KYN.Assistant.1";
+inline constexpr const wchar_t* kConnectionLinkProgId = L"KYN.KynConnLink.1";
+inline constexpr const wchar_t* kBlockProgId = L"KYN.BlockCtrl.1";
 com::Guid ClassOf(const std::wstring& progId);
 void RegisterFakeClasses();
 
