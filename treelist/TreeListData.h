@@ -130,6 +130,7 @@ struct TreeListData {
     const wxFont* measuredFont = nullptr;
     bool measured = false;
     HWND editor, header, tip;
+    win::WNDPROC editorProc = nullptr;   // the editor's own procedure, under the subclass
 
     std::array<COLORREF, TVC_SLOTS> colors{};
     std::array<bool, TVC_SLOTS> colorSet{};
@@ -249,6 +250,9 @@ DispInfo TreeListGetDispInfo(TreeListData* d, HTREEITEM h, int column, UINT want
 // The text of an item (column 0) or cell, asked from the parent when so marked.
 std::wstring CellText(TreeListData* d, HTREEITEM h, int column, wchar_t* buffer = nullptr);
 void TreeListUpdateRows(TreeListData* d, HTREEITEM from);
+// The same result as TreeListUpdateRows(h) when only h's subtree changed (expanded or
+// collapsed): its rows are replaced and the rows below move, without walking the tree.
+void TreeListUpdateSubtreeRows(TreeListData* d, HTREEITEM h);
 HTREEITEM TreeListSetInsertMark(TreeListData* d, HTREEITEM target, bool before);
 COLORREF TreeListGetCellColor(TreeListData* d, HTREEITEM h, int column, bool text);
 COLORREF TreeListSetCellColor(TreeListData* d, HTREEITEM h, int column, COLORREF color, bool text);
@@ -306,6 +310,9 @@ int ColumnAt(const TreeListData* d, int contentX);
 // ---- TreeListPaint.cpp --------------------------------------------------------------------
 
 void TreeListPaintData(TreeListData* d, wxDC& dc, const win::RECT* update);
+// The cell's image and text on a bitmap, in a new one-image list the caller owns; null without
+// a display or for an invalid item or column.
+HIMAGELIST TreeListCreateDragImage(TreeListData* d, HTREEITEM h, int column);
 // The wxDC behind a paint's HDC, null when there is none (headless).
 wxDC* PaintTarget(win::HDC hdc);
 int TreeListInvalidateCell(TreeListData* d, HTREEITEM h, int column);
@@ -333,6 +340,7 @@ wchar_t FoldSearchChar(wchar_t ch);
 // ---- TreeListEdit.cpp ---------------------------------------------------------------------
 
 HWND TreeListStartEdit(TreeListData* d, HTREEITEM h, UINT request);
+LRESULT TreeListEditSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 int TreeListEndEdit(TreeListData* d, int how);
 int TreeListColumnEdit(TreeListData* d, int column, UINT code, win::POINT pt);
 int TreeListRequestEdit(TreeListData* d, HTREEITEM h, int column, UINT code, win::POINT pt);

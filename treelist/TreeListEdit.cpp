@@ -2,51 +2,92 @@
 // end notifications) and the hover tip's state.
 #include "treelist/TreeListData.h"
 
+#include "treelist/TreeListEditor.h"
+#include "treelist/TreeListTip.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cwchar>
+#include <utility>
 
 namespace treelist {
 namespace {
 
-const std::wstring kEditorClassName = L"TreeListEditor";
 constexpr UINT kRecordMask = 0x801D;
+constexpr int kEditorKindEdit = 0;
+constexpr int kEditorKindDropDown = 1;
+constexpr int kEditorKindDropList = 2;
+constexpr LPARAM kArrowKeyFlags = 0x500001;
+constexpr std::size_t kRequestEntryMax = 1023;
+constexpr int kTipMaxWidth = 10000;
+constexpr UINT kTipShownMs = 1500;
+constexpr int kTipTickMs = 500;
 
-// The in-place editor: text kept in the handle; Enter and Escape end the edit, typing changes it.
-LRESULT EditorProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+bool IsKey(WPARAM wParam, int vk) { return wParam == static_cast<WPARAM>(vk); }
+
+// Arrow keys at the edge of the text under TLX_EDITARROWS: true when the key leaves the editor.
+bool ArrowLeavesEditor(HWND editor, int kind, WPARAM key) {
+    if (win::GetKeyState(win::VK_SHIFT) < 0) return false;
+    if (IsKey(key, win::VK_UP) || IsKey(key, win::VK_DOWN)) return kind == kEditorKindEdit;
+    if (kind == kEditorKindDropList) return false;
+    win::DWORD start = 0, end = 0;
+    win::SendMessage(editor, kind == kEditorKindEdit ? win::EM_GETSEL : win::CB_GETEDITSEL,
+                     reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    if (IsKey(key, win::VK_LEFT)) return start == 0 && end == 0;
+    if (IsKey(key, win::VK_RIGHT)) return end == win::GetWindowText(editor).size();
+    return false;
+}
+
+}  // namespace
+
+// The editor's subclass: Enter, Escape and the edge arrows end the edit through the control.
+LRESULT TreeListEditSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     const HWND control = win::GetParent(hwnd);
+    TreeListData* d = GetData(control);
+    const win::WNDPROC former = d ? d->editorProc : nullptr;
+    if (!d) return win::DefWindowProc(hwnd, msg, wParam, lParam);
+    const int kind = d->editorKind;
     switch (msg) {
+    case win::WM_SETTEXT: {
+        const LRESULT result = win::CallWindowProc(former, hwnd, msg, wParam, lParam);
+        win::SendMessage(control, win::WM_COMMAND, win::MAKEWPARAM(TVID_EDITOR, static_cast<int>(TVEN_CHANGED)), 0);
+        return result;
+    }
     case win::WM_GETDLGCODE: return win::DLGC_WANTALLKEYS;
     case win::WM_KEYDOWN:
-        if (wParam == static_cast<WPARAM>(win::VK_RETURN) || wParam == static_cast<WPARAM>(win::VK_ESCAPE)) {
-            const UINT code = wParam == static_cast<WPARAM>(win::VK_RETURN) ? TVEN_COMMIT : TVEN_ESCAPE;
+        if (IsKey(wParam, win::VK_RETURN) || IsKey(wParam, win::VK_ESCAPE)) {
+            const UINT code = IsKey(wParam, win::VK_RETURN) ? TVEN_COMMIT : TVEN_ESCAPE;
             win::SendMessage(control, win::WM_COMMAND, win::MAKEWPARAM(TVID_EDITOR, static_cast<int>(code)), 0);
             return 0;
         }
-        return win::DefWindowProc(hwnd, msg, wParam, lParam);
-    case win::WM_CHAR: {
-        if (wParam == L'\r' || wParam == 27) return 0;
-        std::wstring text = win::GetWindowText(hwnd);
-        if (wParam == 8) {
-            if (!text.empty()) text.pop_back();
-        } else if (text.size() < static_cast<std::size_t>(kEditTextLimit)) {
-            text.push_back(static_cast<wchar_t>(wParam));
+        if ((d->exStyle & TLX_EDITARROWS) && ArrowLeavesEditor(hwnd, kind, wParam)) {
+            win::PostMessage(control, win::WM_COMMAND, win::MAKEWPARAM(TVID_EDITOR, static_cast<int>(TVEN_COMMIT)), 0);
+            win::PostMessage(control, win::WM_KEYDOWN, wParam, kArrowKeyFlags);
+            win::PostMessage(control, win::WM_KEYUP, wParam, kArrowKeyFlags);
+            return 0;
         }
-        win::SetWindowText(hwnd, text);
-        win::SendMessage(control, win::WM_COMMAND, win::MAKEWPARAM(TVID_EDITOR, win::EN_CHANGE), 0);
-        return 0;
+        if (kind != kEditorKindEdit && IsKey(wParam, win::VK_DOWN) && !win::SendMessage(hwnd, win::CB_GETDROPPEDSTATE)) {
+            win::SendMessage(hwnd, win::CB_SHOWDROPDOWN, TRUE);
+            return 0;
+        }
+        break;
+    case win::WM_CHAR:
+        if (wParam == L'\r' || wParam == 27) return 0;
+        break;
+    case win::WM_MOUSEWHEEL:
+        if (kind != kEditorKindEdit && win::SendMessage(hwnd, win::CB_GETDROPPEDSTATE)) {
+            const int notches = win::GET_WHEEL_DELTA_WPARAM(wParam) / win::WHEEL_DELTA;
+            const LRESULT top = win::SendMessage(hwnd, win::CB_GETTOPINDEX);
+            win::SendMessage(hwnd, win::CB_SETTOPINDEX, static_cast<WPARAM>(std::max<LRESULT>(0, top - notches)));
+            return 0;
+        }
+        break;
+    default: break;
     }
-    default: return win::DefWindowProc(hwnd, msg, wParam, lParam);
-    }
+    return win::CallWindowProc(former, hwnd, msg, wParam, lParam);
 }
 
-void RegisterEditorClass() {
-    if (win::IsClassRegistered(kEditorClassName)) return;
-    win::WNDCLASS wc;
-    wc.name = kEditorClassName;
-    wc.proc = EditorProc;
-    win::RegisterClass(wc);
-}
+namespace {
 
 std::vector<std::wstring> ColumnList(const TreeListColumn& col) {
     std::vector<std::wstring> entries;
@@ -133,6 +174,99 @@ int StepValue(TreeListData* d, int column, UINT code, win::POINT pt) {
 
 }  // namespace
 
+namespace {
+
+HWND CreateEditor(TreeListData* d, int kind, int column, bool wholeCell) {
+    RegisterEditorClasses();
+    DWORD style = win::WS_CHILD | win::WS_BORDER;
+    std::wstring className = kEditClassName;
+    if (kind == kEditorKindEdit) {
+        style |= win::ES_AUTOHSCROLL;
+        if (wholeCell) style |= d->columns[column].align == 1 ? win::ES_CENTER : (d->columns[column].align == 2 ? win::ES_RIGHT : 0);
+    } else {
+        className = kComboClassName;
+        style |= win::WS_VSCROLL | win::CBS_AUTOHSCROLL | (kind == kEditorKindDropList ? win::CBS_DROPDOWNLIST : win::CBS_DROPDOWN);
+    }
+    ReleasedLock released(d);
+    const HWND editor = win::CreateWindowEx(0, className, L"", style, 0, 0, 0, 0, d->window, TVID_EDITOR);
+    if (!editor) return editor;
+    win::SendMessage(editor, kind == kEditorKindEdit ? win::EM_LIMITTEXT : win::CB_LIMITTEXT, kEditTextLimit);
+    d->editorProc = reinterpret_cast<win::WNDPROC>(
+        win::SetWindowLongPtr(editor, win::GWLP_WNDPROC, reinterpret_cast<win::LONG_PTR>(&TreeListEditSubclassProc)));
+    return editor;
+}
+
+// The character boundary nearest to a pixel offset into the text; -1 beyond the text.
+int CharacterAt(const TreeListData* d, const std::wstring& text, int offset, bool bold) {
+    if (offset > TextWidth(d, text, bold)) return -1;
+    int best = 0;
+    for (std::size_t i = 1; i <= text.size(); ++i) {
+        const int left = TextWidth(d, std::wstring_view(text).substr(0, i - 1), bold);
+        const int right = TextWidth(d, std::wstring_view(text).substr(0, i), bold);
+        if (offset >= right) best = static_cast<int>(i);
+        else if (offset > (left + right) / 2) best = static_cast<int>(i);
+    }
+    return best;
+}
+
+// The request's initial selection: the whole text, the character under a pixel offset, a
+// character, or a range.
+std::pair<UINT, UINT> InitialSelection(const TreeListData* d, UINT request, const std::wstring& text, bool bold) {
+    const UINT field = (request >> 8) & 0xFFFFF;
+    const UINT value = field & 0x3FFFF;
+    const UINT length = static_cast<UINT>(text.size());
+    switch (field >> 18) {
+    case 1: {
+        const int at = CharacterAt(d, text, static_cast<int>(value) - 4, bold);
+        return at < 0 ? std::pair<UINT, UINT>{0, length} : std::pair<UINT, UINT>{static_cast<UINT>(at), static_cast<UINT>(at)};
+    }
+    case 2: return {std::min(value, length), std::min(value, length)};
+    case 3: return {std::min(value & 0x1FF, length), std::min((value >> 9) & 0x1FF, length)};
+    default: return {0, length};
+    }
+}
+
+void ApplySelection(HWND editor, int kind, std::pair<UINT, UINT> selection) {
+    if (kind == kEditorKindEdit)
+        win::SendMessage(editor, win::EM_SETSEL, selection.first, static_cast<LPARAM>(selection.second));
+    else if (kind == kEditorKindDropDown)
+        win::SendMessage(editor, win::CB_SETEDITSEL, 0,
+                         win::MAKELPARAM(static_cast<int>(selection.first), static_cast<int>(selection.second)));
+}
+
+void FillCombo(TreeListData* d, const std::vector<std::wstring>& entries) {
+    ReleasedLock released(d);
+    for (const std::wstring& entry : entries)
+        win::SendMessage(d->editor, win::CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+}
+
+LRESULT SendEditor(TreeListData* d, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) {
+    return SendUnlocked(d, d->editor, msg, wParam, lParam);
+}
+
+std::vector<std::wstring> SplitList(const wchar_t* list, wchar_t delimiter, std::size_t entryMax, int limit) {
+    std::vector<std::wstring> entries;
+    if (!list) return entries;
+    std::wstring_view all = list;
+    while (!all.empty() && static_cast<int>(entries.size()) < limit) {
+        const std::size_t end = all.find(delimiter);
+        entries.emplace_back(all.substr(0, std::min(end, entryMax)));
+        if (end == std::wstring_view::npos) break;
+        all.remove_prefix(end + 1);
+    }
+    return entries;
+}
+
+// Selection form 1 of a request: the caret under a click, by its offset from the label's left.
+UINT CaretUnderClick(TreeListData* d, HTREEITEM h, int column, win::POINT pt) {
+    win::RECT r;
+    TreeListGetItemRect(d, h, TVIR_CELLLABEL | (static_cast<UINT>(column) << 24), &r);
+    const UINT offset = static_cast<UINT>(std::max(0, static_cast<int>(pt.x - r.left))) & 0x3FFFF;
+    return ((1u << 18) | offset) << 8;
+}
+
+}  // namespace
+
 HWND TreeListStartEdit(TreeListData* d, HTREEITEM h, UINT request) {
     const int column = static_cast<int>(request & 0xFF);
     if (!Item(d, h) || column >= std::max(1, d->columnCount)) return HWND();
@@ -142,44 +276,46 @@ HWND TreeListStartEdit(TreeListData* d, HTREEITEM h, UINT request) {
     if (!SameItem(d, h, serial)) return HWND();
     TreeListEnsureVisible(d, h, column);
     if (d->editor) {
+        const HWND old = std::exchange(d->editor, HWND());
         ReleasedLock released(d);
-        win::DestroyWindow(d->editor);
+        win::DestroyWindow(old);
     }
-    RegisterEditorClass();
-    HWND editor;
-    {
-        ReleasedLock released(d);
-        editor = win::CreateWindowEx(0, kEditorClassName, L"", win::WS_CHILD | win::WS_BORDER, 0, 0, 0, 0, d->window,
-                                     TVID_EDITOR);
-    }
+    const int kind = static_cast<int>((request >> 29) & 3) == kEditorKindDropList ? kEditorKindDropList
+                                                                                   : static_cast<int>((request >> 29) & 1);
+    d->editorKind = kind;
+    const HWND editor = CreateEditor(d, kind, column, request & 0x80000000u);
     d->editor = editor;
-    d->editorKind = static_cast<int>((request >> 29) & 3);
+    if (!editor || !SameItem(d, h, serial)) return HWND();
     const TreeListCell* cell = Cell(d, h, column);
     d->textFromParent = column ? (cell && (cell->callback & CB_TEXT)) : (d->items[h]->callback & CB_TEXT);
     const std::wstring text = CellText(d, h, column);
     if (!SameItem(d, h, serial)) return HWND();
+    const bool bold = (column ? (cell ? cell->state : 0) : d->items[h]->state) & TVIS_BOLD;
 
     NMTVDISPINFOW nm;
     FillItemRecord(d, h, column, kRecordMask, &nm.item);
     nm.item.pszText = const_cast<wchar_t*>(text.c_str());
     nm.item.cchTextMax = static_cast<int>(text.size());
     if (TreeListSendNotify(d, &nm.hdr, TVN_BEGINLABELEDITW)) return HWND();
-    if (!SameItem(d, h, serial) || !d->editor) return HWND();
+    if (!SameItem(d, h, serial) || d->editor != editor) return HWND();
     HideTooltip(d);
     win::RECT r;
     TreeListGetItemRect(d, h, TVIR_CELLLABEL | (static_cast<UINT>(column) << 24), &r);
-    const int width = std::max(d->editorKind ? 60 : 48, TextWidth(d, text, false) + 10);
+    const int minimum = kind == kEditorKindEdit ? 48 : 60;
+    const int width = std::max(minimum, TextWidth(d, text, bold) + 10);
+    const std::pair<UINT, UINT> selection = InitialSelection(d, request, text, bold);
     {
         ReleasedLock released(d);
-        win::SetWindowText(editor, text);
-        win::MoveWindow(editor, r.left + 2, r.top + 1, width, d->editorKind ? 260 : d->textHeight + 4, TRUE);
-        win::ShowWindow(editor, win::SW_SHOW);
         win::SetFocus(editor);
+        win::MoveWindow(editor, r.left + 2, r.top + 1, width, kind == kEditorKindEdit ? d->textHeight + 4 : 260, TRUE);
+        win::ShowWindow(editor, win::SW_SHOW);
+        if (kind != kEditorKindDropList) win::SetWindowText(editor, text);
+        ApplySelection(editor, kind, selection);
     }
-    d->editorChanged = false;
+    d->editorChanged = false;   // setting the text is no change
     d->editItem = h;
     d->editColumn = column;
-    d->editorSelection = (request >> 8) & 0xFFFFF;
+    d->editorSelection = win::MAKELONG(static_cast<win::WORD>(selection.first), static_cast<win::WORD>(selection.second));
     return editor;
 }
 
@@ -195,15 +331,19 @@ int TreeListEndEdit(TreeListData* d, int how) {
     NMTVDISPINFOW nm;
     FillItemRecord(d, h, column, kRecordMask, &nm.item);
     const bool accept = how != 0;
+    // Decided before anything is stored: an untyped commit of the stored text stores nothing.
+    const bool changed = d->editorChanged;
+    int chosen = -1;
     if (accept) {
         // The editor's text goes into a buffer of its own, never into the 260-character ones.
         const std::wstring text = win::GetWindowText(d->editor);
         const std::size_t n = std::min<std::size_t>(text.size(), kEditTextCapacity - 1);
         std::wmemcpy(d->editBuffer.data(), text.data(), n);
         d->editBuffer[n] = 0;
-        nm.item.mask = kRecordMask | (d->editorChanged ? TVIF_TEXTCHANGED : 0) | (how == 2 ? TVIF_COMMIT : 0);
+        nm.item.mask = kRecordMask | (changed ? TVIF_TEXTCHANGED : 0) | (how == 2 ? TVIF_COMMIT : 0);
         nm.item.pszText = d->editBuffer.data();
         nm.item.cchTextMax = kEditTextCapacity - 1;
+        if (d->editorKind != kEditorKindEdit) chosen = static_cast<int>(SendEditor(d, win::CB_GETCURSEL));
     } else {
         nm.item.mask = TVIF_DISCARD | 0x801C;
         nm.item.pszText = nullptr;
@@ -225,12 +365,15 @@ int TreeListEndEdit(TreeListData* d, int how) {
         return 1;
     }
     const TreeListColumn& col = d->columns[column];
-    const std::wstring stored = CellText(d, h, column);
-    const bool unchanged = !d->editorChanged && stored == d->editBuffer.data();
+    const bool unchanged = !changed && CellText(d, h, column) == d->editBuffer.data();
     const bool moveDown = (col.editFlags & TVAE_NEXTLINE) && how == 2 && col.editMode != 0 && col.editMode != TVAE_STEP;
-    if (!(moveDown && unchanged)) StoreCellText(d, h, column, d->editBuffer.data());
-    if (col.editMode && col.baseImage >= 0)
-        StoreImages(d, h, column, col.baseImage + ListIndex(ColumnList(col), d->editBuffer.data()));
+    if (!(moveDown && unchanged)) {
+        StoreCellText(d, h, column, d->editBuffer.data());
+        if (col.editMode && col.baseImage >= 0) {
+            const int index = chosen >= 0 ? chosen : ListIndex(ColumnList(col), d->editBuffer.data());
+            StoreImages(d, h, column, col.baseImage + index);
+        }
+    }
     if (moveDown && !unchanged && Item(d, h) && d->items[h]->row &&
         static_cast<std::uint32_t>(d->items[h]->row) < d->rowCount)
         TreeListSelectItem(d, d->rows[d->items[h]->row], d->caretColumn, TVC_BYKEYBOARD);
@@ -265,16 +408,22 @@ int TreeListColumnEdit(TreeListData* d, int column, UINT code, win::POINT pt) {
             return 0;
     }
     if (col.editMode >= TVAE_STEP && (col.editMode % 2 == 0 || code == TVEC_ICONCLICK)) return StepValue(d, column, code, pt);
-    const int kind = col.editMode >= TVAE_STEP ? 0 : col.editMode - 1;
+    const int kind = col.editMode >= TVAE_STEP ? kEditorKindEdit : col.editMode - 1;
     UINT request = static_cast<UINT>(column) | (static_cast<UINT>(kind) << 29) | ((col.editFlags & TVAE_FULLWIDTH) ? 0x80000000u : 0);
-    const HWND editor = TreeListStartEdit(d, d->caretItem, request);
+    const HTREEITEM h = d->caretItem;
+    if (code == TVEC_CLICKRELEASE && !(d->exStyle & TLX_NOCARETCLICK)) request |= CaretUnderClick(d, h, column, pt);
+    const std::wstring text = CellText(d, h, column);
+    const HWND editor = TreeListStartEdit(d, h, request);
     if (!editor) return 0;
-    d->editorChanged = typed;
-    if (typed) {
-        ReleasedLock released(d);
-        win::SetWindowText(editor, L"");
-        win::SendMessage(editor, win::WM_CHAR, code, 1);
+    if (kind != kEditorKindEdit) {
+        const std::vector<std::wstring> list = ColumnList(col);
+        FillCombo(d, list);
+        const int match = ListIndex(list, text);
+        if (match >= 0 || kind == kEditorKindDropList) SendEditor(d, win::CB_SETCURSEL, static_cast<WPARAM>(std::max(match, 0)));
+        if (col.editFlags & TVAE_DROPDOWN) SendEditor(d, win::CB_SHOWDROPDOWN, TRUE);
     }
+    d->editorChanged = typed;
+    if (typed) SendEditor(d, win::WM_CHAR, code, 1);
     return 1;
 }
 
@@ -299,17 +448,32 @@ int TreeListRequestEdit(TreeListData* d, HTREEITEM h, int column, UINT code, win
         ~ListGuard() { if (owned) std::free(rq.delimitedList); }
     } guard{rq, (answer & TVAE_FREELIST) != 0};
     if (!answer || !Item(d, h)) return 0;
-    UINT kind = (answer & TVAE_COMBO) ? ((answer & TVAE_DROPLIST) ? 2u : 1u) : 0u;
-    const UINT request = static_cast<UINT>(column) | (kind << 29) | ((answer & TVAE_FULLCELL) ? 0x80000000u : 0);
+    const int kind = (answer & TVAE_COMBO) ? ((answer & TVAE_DROPLIST) ? kEditorKindDropList : kEditorKindDropDown)
+                                           : kEditorKindEdit;
+    UINT request = static_cast<UINT>(column) | (static_cast<UINT>(kind) << 29) | ((answer & TVAE_FULLCELL) ? 0x80000000u : 0);
+    if (code == TVEC_CLICKRELEASE && !(d->exStyle & TLX_NOCARETCLICK)) request |= CaretUnderClick(d, h, column, pt);
     const HWND editor = TreeListStartEdit(d, h, request);
     if (!editor) return 0;
-    if (code & TVEC_CHARREQUEST) {
-        ReleasedLock released(d);
-        win::SetWindowText(editor, L"");
-        win::SendMessage(editor, win::WM_CHAR, ch, 1);
-    } else {
-        d->editorChanged = false;
+    if (kind != kEditorKindEdit) {
+        const int limit = rq.entryLimit > 0 ? rq.entryLimit : 0;
+        std::vector<std::wstring> entries;
+        if (rq.listArray) {
+            for (int i = 0; i < limit && rq.listArray[i]; ++i) entries.emplace_back(rq.listArray[i]);
+        } else {
+            entries = SplitList(rq.delimitedList, static_cast<wchar_t>((answer >> 8) & 0xFF), kRequestEntryMax, limit);
+        }
+        FillCombo(d, entries);
+        const int match = ListIndex(entries, text);
+        if (match >= 0 && (rq.listArray || code >= TVEC_DBLCLICK)) SendEditor(d, win::CB_SETCURSEL, static_cast<WPARAM>(match));
+        if (rq.droppedWidth) SendEditor(d, win::CB_SETDROPPEDWIDTH, static_cast<WPARAM>(rq.droppedWidth));
+        if (answer & TVAE_OPENLIST) SendEditor(d, win::CB_SHOWDROPDOWN, TRUE);
+        if (kind == kEditorKindDropDown) {
+            SendEditor(d, win::WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+            SendEditor(d, win::CB_SETEDITSEL, 0, static_cast<LPARAM>(d->editorSelection));
+        }
     }
+    d->editorChanged = false;
+    if (code & TVEC_CHARREQUEST) SendEditor(d, win::WM_CHAR, ch, 1);   // the editor's change notice marks it
     return 1;
 }
 
@@ -339,8 +503,17 @@ LRESULT SetColumnEditParam(TreeListData* d, int column, int baseImage) {
     return 1;
 }
 
-void TreeListCreateTooltip(TreeListData*) {
-    // The tip shows through the binding's own tooltip; the control keeps its state only.
+void TreeListCreateTooltip(TreeListData* d) {
+    RegisterTipClass();
+    HWND tip;
+    {
+        ReleasedLock released(d);
+        tip = win::CreateWindowEx(0, kTipClassName, L"", win::WS_POPUP, 0, 0, 0, 0, HWND(), TVID_TOOLTIP);
+        if (!tip) return;
+        win::SetWindowLongPtr(tip, win::GWLP_USERDATA, static_cast<win::LONG_PTR>(d->window.value));
+        win::SendMessage(tip, win::TTM_SETMAXTIPWIDTH, 0, kTipMaxWidth);
+    }
+    d->tip = tip;
 }
 
 void HideTooltip(TreeListData* d) {
@@ -349,8 +522,28 @@ void HideTooltip(TreeListData* d) {
     d->tipColumn = 0;
     d->tipCountdown = 0;
     ReleasedLock released(d);
+    if (d->tip) win::SendMessage(d->tip, win::TTM_TRACKACTIVATE, FALSE);
     win::KillTimer(d->window, TVTIMER_TOOLTIP);
 }
+
+namespace {
+
+// Shows the tip at the label's top-left, and keeps the timer running that takes it away.
+void ShowTip(TreeListData* d) {
+    win::RECT r;
+    TreeListGetItemRect(d, d->tipItem, TVIR_CELLLABEL | (static_cast<UINT>(d->tipColumn) << 24), &r);
+    win::POINT at{r.left, r.top};
+    ReleasedLock released(d);
+    win::ClientToScreen(d->window, &at);
+    d->tipPos = at;
+    if (d->tip) {
+        win::SendMessage(d->tip, win::TTM_TRACKPOSITION, 0, win::MAKELPARAM(at.x, at.y));
+        win::SendMessage(d->tip, win::TTM_TRACKACTIVATE, TRUE);
+    }
+    win::SetTimer(d->window, TVTIMER_TOOLTIP, kTipShownMs);
+}
+
+}  // namespace
 
 void TreeListUpdateToolTip(TreeListData* d, HTREEITEM h, UINT hitFlags) {
     const bool onLabel = hitFlags & (TVHT_ONITEMLABEL | TVHT_ONITEMICON | TVHT_ONITEMSTATEICON | TVHT_ONSUBMASK);
@@ -359,17 +552,21 @@ void TreeListUpdateToolTip(TreeListData* d, HTREEITEM h, UINT hitFlags) {
     if (h == d->tipItem && column == d->tipColumn && d->tipCountdown == 0) return;
     std::wstring text;
     bool show = false;
+    int countdown = 0;
     if (d->exStyle & TLX_TIPNOTIFY) {
         const std::wstring cellText = CellText(d, h, column);
         NMTREEVIEWW nm;
         FillItemRecord(d, h, column, 0x801C, &nm.itemNew);
         nm.itemNew.pszText = const_cast<wchar_t*>(cellText.c_str());
         nm.itemNew.cchTextMax = static_cast<int>(cellText.size());
+        win::RECT label;
+        TreeListGetItemRect(d, h, TVIR_CELLLABEL | (static_cast<UINT>(column) << 24), &label);
+        nm.ptDrag = {label.left, label.top};
         if (TreeListSendNotify(d, &nm.hdr, TVN_GETTOOLTIP) && nm.itemNew.pszText) {
             text = nm.itemNew.pszText;
             show = true;
             if ((nm.itemNew.mask & TVIF_TIPDELAY) && nm.itemNew.lParam > 0)
-                d->tipCountdown = static_cast<int>((nm.itemNew.lParam + 499) / 500);
+                countdown = static_cast<int>((nm.itemNew.lParam + kTipTickMs - 1) / kTipTickMs);
         }
         if (!Item(d, h)) return;
     }
@@ -386,17 +583,24 @@ void TreeListUpdateToolTip(TreeListData* d, HTREEITEM h, UINT hitFlags) {
     d->tipText = text;
     d->tipItem = h;
     d->tipColumn = column;
+    d->tipCountdown = countdown;
+    if (countdown == 0) return ShowTip(d);
     ReleasedLock released(d);
-    win::SetTimer(d->window, TVTIMER_TOOLTIP, 1500);
+    if (d->tip) win::SendMessage(d->tip, win::TTM_TRACKACTIVATE, FALSE);   // the last cell's tip goes while this one waits
+    win::SetTimer(d->window, TVTIMER_TOOLTIP, kTipTickMs);
 }
 
 void OnTipTimer(TreeListData* d) {
-    if (d->tipCountdown > 0 && --d->tipCountdown > 0) return;
     win::POINT pt;
     win::GetCursorPos(&pt);
     win::ScreenToClient(d->window, &pt);
     UINT flags = 0;
     const HTREEITEM h = TreeListHitTest(d, pt, &flags);
+    if (d->tipCountdown > 0) {
+        if (--d->tipCountdown > 0) return;
+        const int column = (flags & TVHT_ONSUBMASK) ? TVHT_COLUMN(flags) : 0;
+        if (h && h == d->tipItem && column == d->tipColumn) return ShowTip(d);
+    }
     TreeListUpdateToolTip(d, h, flags);
 }
 

@@ -71,6 +71,39 @@ void SelectRange(TreeListData* d, int fromRow, int toRow, bool select) {
     }
 }
 
+void SetSelection(TreeListData* d, HTREEITEM h, bool select) {
+    const TreeListItem* item = Item(d, h);
+    if (item && static_cast<bool>(item->state & TVIS_SELECTED) != select) TreeListToggleSelect(d, h, TVC_BYKEYBOARD);
+}
+
+// An item passed by a Shift move, with the hidden descendants of a collapsed one.
+void SetPassed(TreeListData* d, HTREEITEM h, bool select) {
+    SetSelection(d, h, select);
+    const TreeListItem* item = Item(d, h);
+    if (!item || (item->state & TVIS_EXPANDED)) return;
+    std::vector<HTREEITEM> hidden;
+    for (HTREEITEM c = item->firstChild; c; c = d->items[c]->nextSibling) hidden.push_back(c);
+    while (!hidden.empty()) {
+        const HTREEITEM c = hidden.back();
+        hidden.pop_back();
+        if (!Item(d, c)) continue;
+        SetSelection(d, c, select);
+        for (HTREEITEM g = d->items[c]->firstChild; g; g = d->items[g]->nextSibling) hidden.push_back(g);
+    }
+}
+
+// The rows a Shift move passed, the anchor's row and the new row excepted: those between the
+// anchor and the new row join the range, the others leave it, so the range grows away from the
+// anchor and shrinks towards it. Handles are taken first, since every change notifies.
+void UpdatePassedRows(TreeListData* d, int oldRow, int row, int anchorRow) {
+    std::vector<std::pair<HTREEITEM, bool>> passed;
+    const int step = row > oldRow ? 1 : -1;
+    for (int r = oldRow; r != row; r += step)
+        if (r != anchorRow) passed.emplace_back(d->rows[r], (r - anchorRow) * (row - anchorRow) > 0 &&
+                                                               std::abs(r - anchorRow) < std::abs(row - anchorRow));
+    for (const auto& [h, select] : passed) SetPassed(d, h, select);
+}
+
 void MoveCaret(TreeListData* d, int oldRow, int row, int position) {
     const HTREEITEM h = row >= 0 && row < static_cast<int>(d->rowCount) ? d->rows[row] : 0;
     if (!h) return;
@@ -78,30 +111,22 @@ void MoveCaret(TreeListData* d, int oldRow, int row, int position) {
     const bool shift = KeyDown(win::VK_SHIFT);
     const int column = (d->exStyle & TLX_CELLSELECT) && d->columnCount ? d->order[position] : 0;
     const HTREEITEM oldCaret = d->caretItem;
-    if (multi && shift && oldRow >= 0 && row != oldRow) {
-        const TreeListItem* anchorItem = Item(d, d->anchor);
-        const int anchorRow = anchorItem && anchorItem->row ? anchorItem->row - 1 : oldRow;
-        // The range grows away from the anchor and shrinks towards it.
-        const bool growing = std::abs(row - anchorRow) > std::abs(oldRow - anchorRow);
-        const int step = row > oldRow ? 1 : -1;
-        for (int r = oldRow; r != row; r += step) {
-            if (r == anchorRow) continue;
-            const TreeListItem* item = Item(d, d->rows[r]);
-            if (!item) continue;
-            const bool wanted = growing;
-            if (static_cast<bool>(item->state & TVIS_SELECTED) != wanted && d->rows[r] != d->caretItem)
-                TreeListToggleSelect(d, d->rows[r], TVC_BYKEYBOARD);
-        }
+    // The anchor is taken while at most one item is selected: the caret the range starts from.
+    if (multi && d->selectedCount < 2) d->anchor = oldCaret ? oldCaret : h;
+    const TreeListItem* anchorItem = Item(d, d->anchor);
+    const int anchorRow = anchorItem && anchorItem->row ? anchorItem->row - 1 : oldRow;
+    const bool range = multi && shift;
+    if (range && d->rangePending) {
+        SelectRange(d, anchorRow, row, true);
+        d->rangePending = false;
     }
     UINT flags = TVC_BYKEYBOARD;
-    if (!(multi && (shift || d->rangePending))) flags |= kReplace;
+    if (!range) flags |= kReplace;
     if (Item(d, h)->state & TVIS_SELECTED) flags |= TVC_WASSELECTED;
     TreeListSelectItem(d, h, column, flags);
+    if (range && oldRow >= 0 && row != oldRow) UpdatePassedRows(d, oldRow, row, anchorRow);
     if (!(d->style & TVS_NOSCROLL) && Item(d, d->caretItem)) TreeListEnsureVisible(d, d->caretItem, d->caretColumn);
-    if (multi) {
-        if (d->selectedCount < 2) d->anchor = oldCaret ? oldCaret : h;
-        else TreeListSetFocusItem(d, 0, 0);
-    }
+    if (multi && d->selectedCount >= 2) TreeListSetFocusItem(d, 0, 0);
 }
 
 // Ctrl with a key: scroll only, the caret stays.

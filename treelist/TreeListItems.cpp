@@ -751,6 +751,52 @@ void TreeListUpdateRows(TreeListData* d, HTREEITEM from) {
     if (oldCount != d->rowCount) TreeListUpdateVScroll(d);
 }
 
+namespace {
+
+// The rows h's subtree shows now, in display order.
+std::vector<HTREEITEM> ShownDescendants(const TreeListData* d, HTREEITEM h) {
+    std::vector<HTREEITEM> shown;
+    if (!(d->items[h]->state & TVIS_EXPANDED)) return shown;
+    HTREEITEM c = d->items[h]->firstChild;
+    while (c) {
+        shown.push_back(c);
+        const TreeListItem* item = d->items[c];
+        if ((item->state & TVIS_EXPANDED) && item->firstChild) {
+            c = item->firstChild;
+            continue;
+        }
+        while (c != h && !d->items[c]->nextSibling) c = d->items[c]->parent;
+        c = c == h ? 0 : d->items[c]->nextSibling;
+    }
+    return shown;
+}
+
+}  // namespace
+
+void TreeListUpdateSubtreeRows(TreeListData* d, HTREEITEM h) {
+    const TreeListItem* top = Item(d, h);
+    if (!top || !top->row) return;
+    // The rows after h that belong to its subtree are the deeper ones right below it.
+    const std::uint32_t first = static_cast<std::uint32_t>(top->row);
+    std::uint32_t oldEnd = first;
+    while (oldEnd < d->rowCount && d->items[d->rows[oldEnd]]->level > top->level) d->items[d->rows[oldEnd++]]->row = 0;
+    const std::vector<HTREEITEM> shown = ShownDescendants(d, h);
+    const std::uint32_t oldCount = d->rowCount;
+    const std::uint32_t newCount = oldCount - (oldEnd - first) + static_cast<std::uint32_t>(shown.size());
+    if (d->rows.size() < newCount) d->rows.resize(newCount, 0);
+    const auto rows = d->rows.begin();
+    const std::uint32_t tail = first + static_cast<std::uint32_t>(shown.size());
+    if (tail > oldEnd) std::copy_backward(rows + oldEnd, rows + oldCount, rows + newCount);
+    else if (tail < oldEnd) std::copy(rows + oldEnd, rows + oldCount, rows + tail);
+    std::copy(shown.begin(), shown.end(), rows + first);
+    d->rowCount = newCount;
+    // Rows are kept in the items too: the shifted tail is renumbered, nothing else is walked.
+    const std::uint32_t renumberEnd = tail == oldEnd ? tail : newCount;
+    for (std::uint32_t r = first; r < renumberEnd; ++r) d->items[d->rows[r]]->row = static_cast<int>(r + 1);
+    InvalidateFromRow(d, static_cast<int>(first) - 1);
+    if (oldCount != newCount) TreeListUpdateVScroll(d);
+}
+
 HTREEITEM TreeListSetInsertMark(TreeListData* d, HTREEITEM target, bool before) {
     int result = 0;
     if (d->insertMark) {

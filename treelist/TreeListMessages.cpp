@@ -390,7 +390,8 @@ std::optional<LRESULT> ControlMessage(TreeListData* d, UINT msg, WPARAM wParam, 
         return TreeListStartEdit(d, h, static_cast<UINT>(wParam)).value;
     }
     case TVM_ENDEDITLABELNOW: TreeListEndEdit(d, wParam ? 0 : 1); return 0;
-    case TVM_CREATEDRAGIMAGE: return 0;
+    case TVM_CREATEDRAGIMAGE:
+        return reinterpret_cast<LRESULT>(TreeListCreateDragImage(d, static_cast<HTREEITEM>(lParam), static_cast<int>(wParam)));
     default: return std::nullopt;
     }
 }

@@ -14,8 +14,13 @@
 namespace treelist {
 
 using win::BOOL;
+// GLib (under wx) defines TRUE and FALSE as macros of the same values.
+#ifndef FALSE
 using win::FALSE;
+#endif
+#ifndef TRUE
 using win::TRUE;
+#endif
 using win::COLORREF;
 using win::DWORD;
 using win::HWND;

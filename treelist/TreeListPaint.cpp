@@ -5,6 +5,7 @@
 #include "platform/win/WxBinding.h"
 
 #include <wx/dc.h>
+#include <wx/dcmemory.h>
 #include <wx/imaglist.h>
 #include <wx/renderer.h>
 
@@ -12,6 +13,10 @@
 
 namespace treelist {
 namespace {
+
+constexpr COLORREF kDragMaskColor = 0x5B4D7B;
+constexpr int kDragImageMaxWidth = 240;
+constexpr int kDragImageMaxHeight = 32;
 
 wxColour Wx(COLORREF c) { return wxColour(win::GetRValue(c), win::GetGValue(c), win::GetBValue(c)); }
 
@@ -361,6 +366,37 @@ void TreeListUpdateHScroll(TreeListData* d) {
         ReleasedLock released(d);
         win::SetScrollInfo(d->window, win::SB_HORZ, &si, TRUE);
     }
+}
+
+HIMAGELIST TreeListCreateDragImage(TreeListData* d, HTREEITEM h, int column) {
+    if (!Item(d, h) || column < 0 || column >= std::max(1, d->columnCount) || !HasWxDisplay()) return nullptr;
+    const bool missing = column > 0 && !Cell(d, h, column);
+    const std::wstring text = missing ? L"????" : CellText(d, h, column);
+    const TreeListItem* item = Item(d, h);
+    if (!item) return nullptr;
+    const TreeListCell* cell = Cell(d, h, column);
+    const bool bold = (column ? (cell ? cell->state : 0) : item->state) & TVIS_BOLD;
+    const int image = column ? (cell ? cell->image : I_IMAGENONE) : ItemImageIndex(item);
+    const bool drawsImage = d->normalList && image >= 0;
+    const int textLeft = drawsImage ? d->imageWidth + 2 : 0;
+    const int textWidth = missing ? 4 * d->textHeight : TextWidth(d, text, bold);
+    const int width = std::clamp(textLeft + textWidth, 1, kDragImageMaxWidth);
+    const int height = std::clamp(std::max(d->textHeight, drawsImage ? d->imageHeight : 0), 1, kDragImageMaxHeight);
+    wxBitmap bitmap(width, height);
+    {
+        wxMemoryDC dc(bitmap);
+        Fill(dc, 0, 0, width, height, kDragMaskColor);
+        if (drawsImage) {
+            Fill(dc, 0, 0, d->imageWidth, d->imageHeight, SystemColor(SYS_WINDOW));
+            DrawImage(dc, d->normalList, image & ~(kImageSecondList | kImageNoOffset), 0, 0);
+        }
+        if (const wxFont* font = ItemFont(d, bold)) dc.SetFont(*font);
+        dc.SetTextForeground(Wx(d->colors[TVC_TEXT]));
+        dc.DrawText(wxString(text.data(), text.size()), textLeft, (height - d->textHeight) / 2);
+    }
+    auto* list = new wxImageList(width, height, true, 1);
+    list->Add(bitmap, Wx(kDragMaskColor));
+    return list;
 }
 
 int ImageWidth(HIMAGELIST list) {

@@ -295,7 +295,7 @@ ExpandResult TreeListExpand(TreeListData* d, HTREEITEM h, UINT action) {
     const bool changed = static_cast<bool>(item->state & TVIS_EXPANDED) != expand;
     item->state &= ~(TVIS_EXPANDED | TVIS_EXPANDPARTIAL);
     if (expand) item->state |= TVIS_EXPANDED | ((action & 0x80) ? TVIS_EXPANDPARTIAL : 0);
-    if (changed && item->row) TreeListUpdateRows(d, h);
+    if (changed && item->row) TreeListUpdateSubtreeRows(d, h);
     FillItemRecord(d, h, 0, 0x1C, &nm.itemNew);
     TreeListSendNotify(d, &nm.hdr, TVN_ITEMEXPANDEDW);
     if (!SameItem(d, h, serial)) return ExpandResult::Gone;

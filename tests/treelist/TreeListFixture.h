@@ -82,6 +82,11 @@ private:
         case TVN_COLUMNCHANGED:
             if (hdr->code == TVN_COLUMNCHANGED) n->column = reinterpret_cast<TreeListColumnNotify*>(hdr)->column;
             return;
+        case win::HDN_ITEMCLICKW:
+        case win::HDN_ITEMDBLCLICKW:
+            n->column = reinterpret_cast<win::NMHEADERW*>(hdr)->iItem;
+            n->itemNew = hdr->idFrom;
+            return;
         case TVN_STARTEDIT: {
             auto* rq = reinterpret_cast<TreeListEditRequest*>(hdr);
             n->itemNew = rq->item.hItem;
