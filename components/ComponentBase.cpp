@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "components/ComponentIds.h"
 #include "model/ComponentDispids.h"
+#include "model/SignalTypes.h"
 #include "platform/win/Messages.h"
 #include "platform/win/WxBinding.h"
 
@@ -17,6 +17,16 @@ using Args = std::vector<Variant>;
 using Self = ComponentBase;
 
 }  // namespace
+
+ContactSpec SignalInput(std::int32_t number, std::wstring name, std::wstring description) {
+    return {number, std::move(name), std::move(description), 0.0f, 0.5f, contact_side::LEFT, contact_type::IN_SIGNAL,
+            value_kind::FLOAT};
+}
+
+ContactSpec SignalOutput(std::int32_t number, std::wstring name, std::wstring description) {
+    return {number, std::move(name), std::move(description), 1.0f, 0.5f, contact_side::RIGHT, contact_type::OUT_SIGNAL,
+            value_kind::FLOAT};
+}
 
 const com::MemberTable& ComponentBase::CommonMembers() {
     using namespace com;
@@ -92,7 +102,7 @@ const com::MemberTable& ComponentBase::CommonMembers() {
 
 ComponentBase::ComponentBase(std::shared_ptr<const com::MemberTable> members, std::wstring caption,
                              std::vector<ContactSpec> contacts)
-    : TableControl(std::move(members)), caption_(std::move(caption)), contacts_(std::move(contacts)) {}
+    : TableDispatch(std::move(members)), caption_(std::move(caption)), contacts_(std::move(contacts)) {}
 
 win::LRESULT ComponentBase::WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
     switch (msg) {
@@ -143,7 +153,7 @@ void ComponentBase::SendOutput(std::int32_t contact, float value, const std::wst
     const std::vector<LinkEnd> links = links_;
     for (const LinkEnd& link : links) {
         if (link.ownContact == contact) {
-            FireEvent(EVENT_KYN_RELAY_TO_PEER, link.peer.ToI4(), link.peerContact, value, text);
+            FireEvent(dispid::EVENT_KYN_RELAY_TO_PEER, link.peer.ToI4(), link.peerContact, value, text);
         }
     }
     relaying_ = false;
@@ -168,7 +178,7 @@ void ComponentBase::Unlink(win::HWND peer, std::int32_t ownContact) {
 void ComponentBase::RegisterContacts() {
     const std::int32_t key = key_ != 0 ? key_ : Window().ToI4();
     for (const ContactSpec& contact : contacts_) {
-        FireEvent(EVENT_KYN_REGISTER_CONTACT, key, contact.number, contact.name, contact.description, contact.x,
+        FireEvent(dispid::EVENT_KYN_REGISTER_CONTACT, key, contact.number, contact.name, contact.description, contact.x,
                   contact.y, contact.side, contact.type, contact.valueKind, false, false);
     }
 }

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/com/ControlHost.h"
 #include "platform/com/Dispatch.h"
-#include "platform/services/TableControl.h"
 #include "platform/win/Win.h"
 
 namespace components {
@@ -29,6 +29,10 @@ struct ContactSpec {
     std::int32_t valueKind = 0;
 };
 
+// A float signal contact at the middle of the left edge (input) or of the right edge (output).
+ContactSpec SignalInput(std::int32_t number, std::wstring name, std::wstring description);
+ContactSpec SignalOutput(std::int32_t number, std::wstring name, std::wstring description);
+
 struct LinkEnd {
     std::int32_t ownContact = 0;
     win::HWND peer;
@@ -41,7 +45,7 @@ struct ServerChannelInfo {
     std::wstring name;
 };
 
-class ComponentBase : public services::TableControl {
+class ComponentBase : public com::TableDispatch<com::Control> {
 public:
     static constexpr std::int32_t kDefaultWidth = 120;
     static constexpr std::int32_t kDefaultHeight = 40;

@@ -4,7 +4,6 @@
 #include "components/ComponentIds.h"
 #include "components/Kinds.h"
 #include "model/ComponentDispids.h"
-#include "model/SignalTypes.h"
 
 namespace components {
 namespace {
@@ -63,8 +62,7 @@ class ExternalConnect : public ComponentBase {
 public:
     ExternalConnect()
         : ComponentBase(Members(), L"Внешнее соединение",
-                        {{1, L"Вход", L"Входной сигнал", 0.0f, 0.5f, kSideLeft, contact_type::IN_SIGNAL, kValueFloat},
-                         {2, L"Выход", L"Выходной сигнал", 1.0f, 0.5f, kSideRight, contact_type::OUT_SIGNAL, kValueFloat}}) {}
+                        {SignalInput(1, L"Вход", L"Входной сигнал"), SignalOutput(2, L"Выход", L"Выходной сигнал")}) {}
 
 protected:
     void OnInput(std::int32_t contact, float value, const std::wstring& text) override {
@@ -85,8 +83,8 @@ private:
                                            }
                                            return Variant(0);
                                        });
-            t->Property<ExternalConnect>(DISPID_KYN_CONNECT_DIRECTION, L"Direction", VT_BOOL, L"Sending side when true",
-                                         [](ExternalConnect& c) { return Variant(c.direction_); },
+            t->Property<ExternalConnect>(dispid::DISPID_KYN_CONNECT_DIRECTION, L"Direction", VT_BOOL,
+                                         L"Sending side when true", [](ExternalConnect& c) { return Variant(c.direction_); },
                                          [](ExternalConnect& c, const Variant& v) { c.direction_ = v.ToBool(); });
             return t;
         }();

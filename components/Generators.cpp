@@ -9,7 +9,6 @@
 #include "components/ComponentBase.h"
 #include "components/ComponentIds.h"
 #include "components/Kinds.h"
-#include "model/SignalTypes.h"
 #include "platform/services/Folders.h"
 #include "platform/win/Win.h"
 
@@ -17,8 +16,6 @@ namespace components {
 namespace {
 
 using com::Variant;
-using contact_type::IN_SIGNAL;
-using contact_type::OUT_SIGNAL;
 
 constexpr std::int32_t kOutput = 1;
 constexpr std::int32_t kInput = 2;
@@ -45,12 +42,10 @@ std::wstring ValueText(const std::wstring& caption, double value) {
     return caption + L": " + text;
 }
 
-ContactSpec Output(std::int32_t number = kOutput) {
-    return {number, L"Выход", L"Сигнал генератора", 1.0f, 0.5f, kSideRight, OUT_SIGNAL, kValueFloat};
-}
+ContactSpec Output() { return SignalOutput(kOutput, L"Выход", L"Сигнал генератора"); }
 
 ContactSpec Input(std::int32_t number, std::wstring name) {
-    return {number, std::move(name), L"Входной сигнал", 0.0f, 0.5f, kSideLeft, IN_SIGNAL, kValueFloat};
+    return SignalInput(number, std::move(name), L"Входной сигнал");
 }
 
 class Generator : public ComponentBase {

@@ -6,15 +6,12 @@
 #include "components/ComponentIds.h"
 #include "components/Kinds.h"
 #include "model/ComponentDispids.h"
-#include "model/SignalTypes.h"
 
 namespace components {
 namespace {
 
 using com::Variant;
 using Args = std::vector<Variant>;
-using contact_type::IN_SIGNAL;
-using contact_type::OUT_SIGNAL;
 
 constexpr std::int32_t kIn = 1;
 constexpr std::int32_t kOut = 2;
@@ -23,8 +20,8 @@ enum OwnProperty : com::DISPID { kValue = kFirstOwnProperty, kFirstSetting };
 
 const std::vector<ContactSpec>& InOut() {
     static const std::vector<ContactSpec> contacts{
-        {kIn, L"Вход", L"Входной сигнал", 0.0f, 0.5f, kSideLeft, IN_SIGNAL, kValueFloat},
-        {kOut, L"Выход", L"Выходной сигнал", 1.0f, 0.5f, kSideRight, OUT_SIGNAL, kValueFloat},
+        SignalInput(kIn, L"Вход", L"Входной сигнал"),
+        SignalOutput(kOut, L"Выход", L"Выходной сигнал"),
     };
     return contacts;
 }
@@ -126,7 +123,7 @@ class Initialization : public ComponentBase {
 public:
     Initialization()
         : ComponentBase(Members(), L"Инициализация",
-                        {{1, L"Выход", L"Начальное значение", 1.0f, 0.5f, kSideRight, OUT_SIGNAL, kValueFloat}}) {}
+                        {SignalOutput(1, L"Выход", L"Начальное значение")}) {}
 
     std::wstring DisplayText() const override { return ValueText(Caption(), initialValue_); }
 
@@ -164,7 +161,7 @@ public:
 protected:
     OpcValueComponent(std::shared_ptr<const com::MemberTable> members, std::wstring caption)
         : ComponentBase(std::move(members), std::move(caption),
-                        {{1, L"Выход", L"Значение тега", 1.0f, 0.5f, kSideRight, OUT_SIGNAL, kValueFloat}}) {}
+                        {SignalOutput(1, L"Выход", L"Значение тега")}) {}
 
     static void AddValueRows(com::MemberTable& t, com::DISPID delivery) {
         using namespace com;
@@ -218,7 +215,7 @@ private:
             t->Property<OpcInput>(DISPID_KYN_OPC_ALWAYS_WRITE, L"AlwaysWrite", VT_BOOL, L"Write at every write pass",
                                   [](OpcInput& c) { return Variant(c.alwaysWrite_); },
                                   [](OpcInput& c, const Variant& v) { c.alwaysWrite_ = v.ToBool(); });
-            AddValueRows(*t, DISPID_KYN_OPC_VALUE);
+            AddValueRows(*t, dispid::DISPID_KYN_OPC_VALUE);
             return t;
         }();
         return table;
@@ -239,12 +236,12 @@ private:
         using namespace com;
         static const std::shared_ptr<const MemberTable> table = [] {
             auto t = std::make_shared<MemberTable>(CommonMembers(), L"OpcUaNode");
-            TextSetting<OpcUaNode>(*t, DISPID_KYN_UA_HOST, L"Host", L"Server host", &OpcUaNode::host_);
-            t->Property<OpcUaNode>(DISPID_KYN_UA_PORT, L"Port", VT_I4, L"Server TCP port",
+            TextSetting<OpcUaNode>(*t, dispid::DISPID_KYN_UA_HOST, L"Host", L"Server host", &OpcUaNode::host_);
+            t->Property<OpcUaNode>(dispid::DISPID_KYN_UA_PORT, L"Port", VT_I4, L"Server TCP port",
                                    [](OpcUaNode& c) { return Variant(c.port_); },
                                    [](OpcUaNode& c, const Variant& v) { c.port_ = v.ToI4(); });
-            TextSetting<OpcUaNode>(*t, DISPID_KYN_UA_NODE, L"Node", L"Browse names separated by .", &OpcUaNode::node_);
-            AddValueRows(*t, DISPID_KYN_DATA);
+            TextSetting<OpcUaNode>(*t, dispid::DISPID_KYN_UA_NODE, L"Node", L"Browse names separated by .", &OpcUaNode::node_);
+            AddValueRows(*t, dispid::DISPID_KYN_DATA);
             return t;
         }();
         return table;

@@ -1,6 +1,7 @@
-// DISPIDs of the component dispatch interface. 101 and above are common to every component;
-// those below 101 are private to one kind, so one number may mean different things on different
-// kinds and carries no fixed type.
+// DISPIDs of the component dispatch interface, and the events a component fires to its view:
+// the numbers the program and the component library share. 101 and above are common to every
+// component; those below 101 are private to one kind, so one number may mean different things
+// on different kinds and carries no fixed type.
 #pragma once
 
 #include "platform/com/TypeInfo.h"
@@ -33,12 +34,24 @@ inline constexpr DISPID DISPID_KYN_RELAY_VALUE = 246;
 inline constexpr DISPID DISPID_KYN_START_PHASE_CALL = 250;
 inline constexpr DISPID DISPID_KYN_START_PHASE = 252;
 
-// Private to Script and Assistant components: register a named component.
+// Events.
+inline constexpr DISPID EVENT_KYN_REGISTER_CONTACT = 149;
+inline constexpr DISPID EVENT_KYN_RELAY_TO_PEER = 151;
+
+// Private to Script and Assistant components, and to the external connector: register a peer.
 inline constexpr DISPID DISPID_KYN_SCRIPT_REGISTER = 1;
+// Private to the external connector: true on the sending side.
+inline constexpr DISPID DISPID_KYN_CONNECT_DIRECTION = 2;
 // Private to the OPC input component.
 inline constexpr DISPID DISPID_KYN_OPC_TAG = 9;
 inline constexpr DISPID DISPID_KYN_OPC_SERVER = 10;
 inline constexpr DISPID DISPID_KYN_OPC_HOST = 12;
+inline constexpr DISPID DISPID_KYN_OPC_VALUE = 15;
 inline constexpr DISPID DISPID_KYN_OPC_ALWAYS_WRITE = 16;
+// Private to the OPC UA node component.
+inline constexpr DISPID DISPID_KYN_UA_HOST = 1;
+inline constexpr DISPID DISPID_KYN_UA_PORT = 2;
+inline constexpr DISPID DISPID_KYN_UA_NODE = 3;
+inline constexpr DISPID DISPID_KYN_DATA = 4;
 
 }  // namespace dispid

@@ -5,7 +5,8 @@
 // throws com::ComError.
 //
 // Arguments that point to a block of the caller's memory travel as buffer handles
-// (com::BufferHandles); single out values are by-reference arguments.
+// (com::BufferHandles); single out values are by-reference arguments. The class ids and method
+// numbers are those of platform/services/ServiceClasses.h, which the stand-ins answer.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "model/ControlWindow.h"
 #include "platform/com/Guid.h"
+#include "platform/services/ServiceClasses.h"
 
 // A hidden control of one class.
 class ServiceControl : public ControlWindow {
@@ -57,7 +59,7 @@ inline constexpr win::UINT IDC_KYN_WATTMETER = 33990;
 
 class CDSRV : public ServiceControl {
 public:
-    static constexpr com::Guid kClsid = com::Guid::FromString(L"{3FE74C65-F03F-453B-9EE4-143994792CEF}");
+    static constexpr com::Guid kClsid = services::kChannelServerClsid;
     CDSRV() : ServiceControl(kClsid) {}
 
     int Open();
@@ -72,7 +74,7 @@ public:
     int GetChannelInt(int channel);
     // The channel id goes to *id; the result is the call's answer.
     int GetChannelId(int channel, std::int32_t* id);
-    std::wstring GetPropertiesText(int channel);
+    std::wstring GetInputName(int channel);
     int Watchdog(int value);
     double GetChannelValue(int channel);
     int ReadBlock(int channel, int count, double threshold, int mode, std::int32_t bufferHandle);
@@ -82,7 +84,7 @@ public:
 
 class CDUnit : public ServiceControl {
 public:
-    static constexpr com::Guid kClsid = com::Guid::FromString(L"{46F1323A-60E4-4FBF-ACEC-377760BEB099}");
+    static constexpr com::Guid kClsid = services::kUnitClsid;
     CDUnit() : ServiceControl(kClsid) {}
 
     int Reset();
@@ -95,7 +97,7 @@ public:
 
 class CDUnitCln : public ServiceControl {
 public:
-    static constexpr com::Guid kClsid = com::Guid::FromString(L"{672C9347-3847-42A1-B1E6-219CF5271D91}");
+    static constexpr com::Guid kClsid = services::kUnitClnClsid;
     CDUnitCln() : ServiceControl(kClsid) {}
 
     int SetConfiguration(const std::wstring& name);
@@ -104,7 +106,8 @@ public:
     int ReadData(std::int32_t exchangeBufferHandle);
     int SetText(int number, const std::wstring& text);
     int SetParam(int number, int value);
-    int ReadRecord(std::uint32_t* value);
+    // The size of one data record goes to *size.
+    int GetRecordSize(std::uint32_t* size);
 };
 
 // Log levels and event codes of the log control.
@@ -118,7 +121,7 @@ inline constexpr std::uint32_t kLogOpcInformation = 131288;
 
 class CDWindowslog : public ServiceControl {
 public:
-    static constexpr com::Guid kClsid = com::Guid::FromString(L"{DD28FD43-B578-4227-BF1B-E89E0211A502}");
+    static constexpr com::Guid kClsid = services::kLogClsid;
     CDWindowslog() : ServiceControl(kClsid) {}
 
     // Nothing without a window.
@@ -127,7 +130,7 @@ public:
 
 class CDKynPath : public ServiceControl {
 public:
-    static constexpr com::Guid kClsid = com::Guid::FromString(L"{57C8A146-581F-4A0D-A74A-33FF266E68B3}");
+    static constexpr com::Guid kClsid = services::kPathServiceClsid;
     CDKynPath() : ServiceControl(kClsid) {}
 
     // "DirScada", "InstallLocation" or "DirConfig"; empty without a window.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/services/UnitExchange.h"
 #include "platform/win/Win.h"
 
 class CChildFrame;
@@ -58,17 +59,9 @@ struct ChannelSubscriber {
     int m_nReserved = 0;
 };
 
-// A block a unit control fills with its data. The data block belongs to the program while
-// "owned" is set; CCommon frees it then.
-struct ExchangeBuffer {
-    std::int32_t m_nType = 0;
-    std::int32_t m_nCode = 0;
-    std::int32_t m_bOwned = 1;
-    std::int32_t m_nReserved = 0;
-    std::uint32_t m_nSize = 0;
-    std::uint32_t m_nCapacity = 0;
-    std::uint8_t* m_pData = nullptr;
-};
+// The record a unit control fills with its data; the unit writes it, so its layout is the
+// units' interface.
+using services::ExchangeBuffer;
 
 struct VibrometerEntry {
     int p0 = -1;

@@ -33,44 +33,44 @@ std::shared_ptr<const com::MemberTable> Members() {
     using namespace com;
     static const std::shared_ptr<const MemberTable> table = [] {
         auto t = std::make_shared<MemberTable>(L"ChannelServer");
-        t->Method<ChannelServer>(srv::OPEN, L"Open", VT_I4, {}, L"Opens the acquisition",
+        t->Method<ChannelServer>(DISPID_KYN_SRV_OPEN, L"Open", VT_I4, {}, L"Opens the acquisition",
                                  [](ChannelServer& self, Args&) { return Variant(self.Open()); });
-        t->Method<ChannelServer>(srv::CLOSE, L"Close", VT_I4, {}, L"Closes the acquisition",
+        t->Method<ChannelServer>(DISPID_KYN_SRV_CLOSE, L"Close", VT_I4, {}, L"Closes the acquisition",
                                  [](ChannelServer& self, Args&) { return Variant(self.Close()); });
-        t->Method<ChannelServer>(srv::CHANNEL_COUNT, L"ChannelCount", VT_I4, {}, L"Number of channels",
+        t->Method<ChannelServer>(DISPID_KYN_SRV_CHANNEL_COUNT, L"ChannelCount", VT_I4, {}, L"Number of channels",
                                  [](ChannelServer& self, Args&) { return Variant(self.ChannelCount()); });
-        ChannelMethod<float>(*t, srv::CHANNEL_FLOAT1, L"SampleRate", VT_R4, L"Sampling frequency, Hz",
+        ChannelMethod<float>(*t, DISPID_KYN_SRV_CHANNEL_FLOAT1, L"SampleRate", VT_R4, L"Sampling frequency, Hz",
                              [](const ChannelServer& s, std::int32_t i) { return s.Channel(i).sampleRate; });
-        ChannelMethod<float>(*t, srv::CHANNEL_FLOAT2, L"Range", VT_R4, L"Measuring range",
+        ChannelMethod<float>(*t, DISPID_KYN_SRV_CHANNEL_FLOAT2, L"Range", VT_R4, L"Measuring range",
                              [](const ChannelServer& s, std::int32_t i) { return s.Channel(i).range; });
-        ChannelMethod<std::wstring>(*t, srv::CHANNEL_NAME, L"ChannelName", VT_BSTR, L"Channel name",
+        ChannelMethod<std::wstring>(*t, DISPID_KYN_SRV_CHANNEL_NAME, L"ChannelName", VT_BSTR, L"Channel name",
                                     [](const ChannelServer& s, std::int32_t i) { return s.Channel(i).name; });
-        ChannelMethod<std::wstring>(*t, srv::CHANNEL_TEXT, L"ChannelText", VT_BSTR, L"Channel text",
+        ChannelMethod<std::wstring>(*t, DISPID_KYN_SRV_CHANNEL_TEXT, L"ChannelText", VT_BSTR, L"Channel text",
                                     [](const ChannelServer& s, std::int32_t i) { return s.Channel(i).text; });
-        ChannelMethod<std::wstring>(*t, srv::INPUT_NAME, L"InputName", VT_BSTR, L"Input port of the channel",
+        ChannelMethod<std::wstring>(*t, DISPID_KYN_SRV_INPUT_NAME, L"InputName", VT_BSTR, L"Input port of the channel",
                                     [](const ChannelServer& s, std::int32_t i) { return s.Channel(i).inputName; });
-        ChannelMethod<std::int32_t>(*t, srv::GROUP_KEY1, L"GroupKey1", VT_I4, L"First group key",
+        ChannelMethod<std::int32_t>(*t, DISPID_KYN_SRV_GROUP1, L"GroupKey1", VT_I4, L"First group key",
                                     [](const ChannelServer& s, std::int32_t i) { return s.Channel(i).group1; });
-        ChannelMethod<std::int32_t>(*t, srv::GROUP_KEY2, L"GroupKey2", VT_I4, L"Second group key",
+        ChannelMethod<std::int32_t>(*t, DISPID_KYN_SRV_GROUP2, L"GroupKey2", VT_I4, L"Second group key",
                                     [](const ChannelServer& s, std::int32_t i) { return s.Channel(i).group2; });
-        ChannelMethod<std::int32_t>(*t, srv::CHANNEL_INT, L"ChannelFlags", VT_I4, L"Channel flags",
+        ChannelMethod<std::int32_t>(*t, DISPID_KYN_SRV_CHANNEL_INT, L"ChannelFlags", VT_I4, L"Channel flags",
                                     [](const ChannelServer& s, std::int32_t i) { return s.Channel(i).flags; });
-        ChannelMethod<double>(*t, srv::CHANNEL_VALUE, L"ChannelValue", VT_R8, L"Current channel value",
+        ChannelMethod<double>(*t, DISPID_KYN_SRV_CHANNEL_VALUE, L"ChannelValue", VT_R8, L"Current channel value",
                               [](const ChannelServer& s, std::int32_t i) { return s.ChannelValue(i); });
-        t->Method<ChannelServer>(srv::CHANNEL_ID, L"ChannelId", VT_I4, {VT_I4, VT_BYREF | VT_I4},
+        t->Method<ChannelServer>(DISPID_KYN_SRV_CHANNEL_ID, L"ChannelId", VT_I4, {VT_I4, VT_BYREF | VT_I4},
                                  L"Channel id into the second argument", [](ChannelServer& self, Args& args) {
                                      args[1].Store(Variant(self.Channel(args[0].ToI4()).id));
                                      return Variant(0);
                                  });
-        t->Method<ChannelServer>(srv::WATCHDOG, L"Watchdog", VT_I4, {VT_I4}, L"0 while healthy, -1 after a failure",
+        t->Method<ChannelServer>(DISPID_KYN_SRV_WATCHDOG, L"Watchdog", VT_I4, {VT_I4}, L"0 while healthy, -1 after a failure",
                                  [](ChannelServer& self, Args&) { return Variant(self.Watchdog()); });
-        t->Method<ChannelServer>(srv::READ_BLOCK, L"ReadBlock", VT_I4, {VT_I4, VT_I4, VT_R8, VT_I4, VT_I4},
+        t->Method<ChannelServer>(DISPID_KYN_SRV_READ_BLOCK, L"ReadBlock", VT_I4, {VT_I4, VT_I4, VT_R8, VT_I4, VT_I4},
                                  L"Latest samples of a channel into a float buffer", [](ChannelServer& self, Args& args) {
                                      return Variant(self.ReadBlock(args[0].ToI4(), args[1].ToI4(), args[4].ToI4()));
                                  });
-        t->Method<ChannelServer>(srv::COMPONENT_STATE, L"State", VT_I4, {}, L"1 while open",
+        t->Method<ChannelServer>(DISPID_KYN_SRV_COMPONENT_STATE, L"State", VT_I4, {}, L"1 while open",
                                  [](ChannelServer& self, Args&) { return Variant(self.State()); });
-        t->Method<ChannelServer>(srv::INSTANCE_NUMBER, L"InstanceNumber", VT_I4, {}, L"Instance number",
+        t->Method<ChannelServer>(DISPID_KYN_SRV_INSTANCE_NUMBER, L"InstanceNumber", VT_I4, {}, L"Instance number",
                                  [](ChannelServer& self, Args&) { return Variant(self.InstanceNumber()); });
         return t;
     }();
@@ -80,17 +80,17 @@ std::shared_ptr<const com::MemberTable> Members() {
 }  // namespace
 
 ChannelServer::ChannelServer(std::vector<SimulatedChannel> channels, std::int32_t instanceNumber)
-    : TableControl(Members()), channels_(std::move(channels)), instanceNumber_(instanceNumber) {}
+    : TableDispatch(Members()), channels_(std::move(channels)), instanceNumber_(instanceNumber) {}
 
 std::int32_t ChannelServer::Open() {
     open_ = true;
-    FireEvent(srv::EVENT_OPENED, ChannelCount());
+    FireEvent(EVENT_KYN_SRV_OPENED, ChannelCount());
     return 0;
 }
 
 std::int32_t ChannelServer::Close() {
     // The program closes twice; only the first one is news.
-    if (open_.exchange(false)) FireEvent(srv::EVENT_CLOSED, instanceNumber_);
+    if (open_.exchange(false)) FireEvent(EVENT_KYN_SRV_CLOSED, instanceNumber_);
     return 0;
 }
 
@@ -101,8 +101,8 @@ void ChannelServer::Configure(std::vector<SimulatedChannel> channels) {
         channels_ = std::move(channels);
         if (!channels_.empty()) frequency = channels_.front().sampleRate;
     }
-    FireEvent(srv::EVENT_CHANNELS_CHANGED, ChannelCount());
-    FireEvent(srv::EVENT_FREQUENCY_CHANGED, frequency);
+    FireEvent(EVENT_KYN_SRV_CHANNELS_CHANGED, ChannelCount());
+    FireEvent(EVENT_KYN_SRV_FREQUENCY_CHANGED, frequency);
 }
 
 std::int32_t ChannelServer::ChannelCount() const {

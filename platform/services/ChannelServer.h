@@ -8,22 +8,24 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/com/ControlHost.h"
+#include "platform/com/Dispatch.h"
 #include "platform/services/ServiceClasses.h"
 #include "platform/services/Services.h"
-#include "platform/services/TableControl.h"
 
 namespace services {
 
-class ChannelServer : public TableControl {
+class ChannelServer : public com::TableDispatch<com::Control> {
 public:
     ChannelServer(std::vector<SimulatedChannel> channels, std::int32_t instanceNumber);
 
-    // Methods 2 and 3: opening fires EVENT_OPENED, closing EVENT_CLOSED.
+    // Methods 2 and 3: opening fires EVENT_KYN_SRV_OPENED, closing EVENT_KYN_SRV_CLOSED.
     std::int32_t Open();
     std::int32_t Close();
-    // A new channel set at run time; fires EVENT_CHANNELS_CHANGED and EVENT_FREQUENCY_CHANGED.
+    // A new channel set at run time; fires EVENT_KYN_SRV_CHANNELS_CHANGED and
+    // EVENT_KYN_SRV_FREQUENCY_CHANGED.
     void Configure(std::vector<SimulatedChannel> channels);
-    // The acquisition broke down: the watchdog answers WATCHDOG_FAILED from now on.
+    // The acquisition broke down: the watchdog answers kWatchdogFailed from now on.
     void SimulateFailure() { failed_ = true; }
 
     std::int32_t ChannelCount() const;
@@ -33,7 +35,7 @@ public:
     // Fills count floats at the buffer handle with the latest samples at the channel's sampling
     // frequency; answers count, or kReadBadBuffer when the buffer is unknown or too small.
     std::int32_t ReadBlock(std::int32_t index, std::int32_t count, std::int32_t bufferHandle) const;
-    std::int32_t Watchdog() const { return failed_ ? srv::WATCHDOG_FAILED : srv::WATCHDOG_HEALTHY; }
+    std::int32_t Watchdog() const { return failed_ ? kWatchdogFailed : kWatchdogHealthy; }
     std::int32_t State() const { return open_ ? 1 : 0; }
     std::int32_t InstanceNumber() const { return instanceNumber_; }
 

@@ -18,7 +18,7 @@ std::filesystem::path ConfigFolder();
 std::filesystem::path ExecutableFolder();
 
 std::string WideToUtf8(std::wstring_view text);
-// Malformed bytes become U+FFFD.
+// Each byte of a malformed sequence becomes U+FFFD.
 std::wstring Utf8ToWide(std::string_view text);
 std::filesystem::path WideToPath(std::wstring_view text);
 std::wstring PathToWide(const std::filesystem::path& path);

@@ -16,7 +16,7 @@ std::shared_ptr<const com::MemberTable> Members() {
     using namespace com;
     static const std::shared_ptr<const MemberTable> table = [] {
         auto t = std::make_shared<MemberTable>(L"WindowsLog");
-        t->Method<LogControl>(log::WRITE, L"Write", VT_EMPTY, {VT_I4, VT_I4, VT_BSTR}, L"Writes one log line",
+        t->Method<LogControl>(DISPID_KYN_LOG_WRITE, L"Write", VT_EMPTY, {VT_I4, VT_I4, VT_BSTR}, L"Writes one log line",
                               [](LogControl& self, Args& args) {
                                   self.Write(args[0].ToI4(), static_cast<std::uint32_t>(args[1].ToI4()), args[2].ToWString());
                                   return Variant();
@@ -46,7 +46,7 @@ std::string TimeStamp() {
 
 }  // namespace
 
-LogControl::LogControl(std::filesystem::path file) : TableControl(Members()), file_(std::move(file)) {}
+LogControl::LogControl(std::filesystem::path file) : TableDispatch(Members()), file_(std::move(file)) {}
 
 LogControl::~LogControl() {
     if (stream_) std::fclose(stream_);

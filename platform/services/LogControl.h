@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/services/TableControl.h"
+#include "platform/com/ControlHost.h"
+#include "platform/com/Dispatch.h"
 
 namespace services {
 
@@ -26,7 +27,7 @@ struct LogRecord {
 
 inline constexpr char kLogFileName[] = "quorvel.log";
 
-class LogControl : public TableControl {
+class LogControl : public com::TableDispatch<com::Control> {
 public:
     static constexpr std::size_t kKeptRecords = 1000;
 

@@ -15,11 +15,11 @@ std::shared_ptr<const com::MemberTable> Members() {
     using namespace com;
     static const std::shared_ptr<const MemberTable> table = [] {
         auto t = std::make_shared<MemberTable>(L"KynPath");
-        t->Method<PathService>(path::DIRECTORY, L"GetDirectory", VT_BSTR, {VT_BYREF | VT_BSTR},
+        t->Method<PathService>(DISPID_KYN_PATH_DIRECTORY, L"GetDirectory", VT_BSTR, {VT_BYREF | VT_BSTR},
                                L"Folder by name: DirScada, InstallLocation, DirConfig", [](PathService& self, Args& args) {
                                    return Variant(self.Directory(args[0].ToWString()));
                                });
-        t->Method<PathService>(path::SAVE_AS_NAME, L"GetPathForCodes", VT_BSTR,
+        t->Method<PathService>(DISPID_KYN_PATH_SAVE_AS, L"GetPathForCodes", VT_BSTR,
                                {VT_BYREF | VT_BSTR, VT_BYREF | VT_BSTR, VT_BYREF | VT_BSTR},
                                L"Initial file name of the Save As dialog: (folder, file name, unused)",
                                [](PathService&, Args& args) {
@@ -34,13 +34,13 @@ std::shared_ptr<const com::MemberTable> Members() {
 }  // namespace
 
 PathService::PathService(std::optional<std::wstring> scadaDir)
-    : TableControl(Members()),
+    : TableDispatch(Members()),
       scadaDir_(scadaDir ? WideToPath(*scadaDir) : ExecutableFolder() / kScadaFolderName) {}
 
 std::wstring PathService::Directory(std::wstring_view name) const {
-    if (name == path::kDirScada) return FolderText(scadaDir_);
-    if (name == path::kInstallLocation) return FolderText(ExecutableFolder());
-    if (name == path::kDirConfig) {
+    if (name == kDirScada) return FolderText(scadaDir_);
+    if (name == kInstallLocation) return FolderText(ExecutableFolder());
+    if (name == kDirConfig) {
         // The program saves its configuration and autosave files here without creating it.
         const std::filesystem::path folder = ConfigFolder();
         std::error_code error;

@@ -8,13 +8,14 @@
 #include <string>
 #include <string_view>
 
-#include "platform/services/TableControl.h"
+#include "platform/com/ControlHost.h"
+#include "platform/com/Dispatch.h"
 
 namespace services {
 
 inline constexpr char kScadaFolderName[] = "scada";
 
-class PathService : public TableControl {
+class PathService : public com::TableDispatch<com::Control> {
 public:
     // Without a scada folder given, "DirScada" is the folder "scada" beside the executable.
     explicit PathService(std::optional<std::wstring> scadaDir = std::nullopt);

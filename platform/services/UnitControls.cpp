@@ -62,9 +62,9 @@ std::shared_ptr<const com::MemberTable> UnitMembers() {
     using namespace com;
     static const std::shared_ptr<const MemberTable> table = [] {
         auto t = std::make_shared<MemberTable>(L"Unit");
-        t->Method<UnitControl>(unit::RESET, L"Reset", VT_I4, {}, L"Stops the unit and forgets its configuration",
+        t->Method<UnitControl>(DISPID_KYN_UNIT_RESET, L"Reset", VT_I4, {}, L"Stops the unit and forgets its configuration",
                                [](UnitControl& self, Args&) { return Variant(self.Reset()); });
-        t->Method<UnitControl>(unit::READ_DATA, L"ReadData", VT_I4, {VT_BYREF | VT_I4, VT_I4, VT_BYREF | VT_I4},
+        t->Method<UnitControl>(DISPID_KYN_UNIT_READ_DATA, L"ReadData", VT_I4, {VT_BYREF | VT_I4, VT_I4, VT_BYREF | VT_I4},
                                L"The latest record: floats into the buffer", [](UnitControl& self, Args& args) {
                                    std::int32_t first = 0, last = 0;
                                    const std::int32_t result = self.ReadFloats(&first, args[1].ToI4(), &last);
@@ -74,13 +74,13 @@ std::shared_ptr<const com::MemberTable> UnitMembers() {
                                    }
                                    return Variant(result);
                                });
-        t->Method<UnitControl>(unit::CONFIG, L"Configure", VT_I4, {VT_BSTR}, L"Configuration by name",
+        t->Method<UnitControl>(DISPID_KYN_UNIT_CONFIG, L"Configure", VT_I4, {VT_BSTR}, L"Configuration by name",
                                [](UnitControl& self, Args& args) { return Variant(self.SetConfiguration(args[0].ToWString())); });
-        t->Method<UnitControl>(unit::SET_PARAM, L"SetParam", VT_I4, {VT_I4, VT_R8}, L"Numbered parameter",
+        t->Method<UnitControl>(DISPID_KYN_UNIT_SET_PARAM, L"SetParam", VT_I4, {VT_I4, VT_R8}, L"Numbered parameter",
                                [](UnitControl& self, Args& args) { return Variant(self.SetParam(args[0].ToI4(), args[1].ToR8())); });
-        t->Method<UnitControl>(unit::SERVICE_MODE, L"ServiceMode", VT_I4, {VT_I2}, L"Service mode on or off",
+        t->Method<UnitControl>(DISPID_KYN_UNIT_SERVICE_MODE, L"ServiceMode", VT_I4, {VT_I2}, L"Service mode on or off",
                                [](UnitControl& self, Args& args) { return Variant(self.SetServiceMode(args[0].ToI2() != 0)); });
-        t->Method<UnitControl>(unit::SET_NAMED, L"SetNamedParam", VT_I4, {VT_I4, VT_BSTR, VT_R8},
+        t->Method<UnitControl>(DISPID_KYN_UNIT_SET_NAMED, L"SetNamedParam", VT_I4, {VT_I4, VT_BSTR, VT_R8},
                                L"Numbered text parameter", [](UnitControl& self, Args& args) {
                                    return Variant(self.SetText(args[0].ToI4(), args[1].ToWString()));
                                });
@@ -93,19 +93,20 @@ std::shared_ptr<const com::MemberTable> ClientMembers() {
     using namespace com;
     static const std::shared_ptr<const MemberTable> table = [] {
         auto t = std::make_shared<MemberTable>(L"UnitCln");
-        t->Method<UnitControl>(unitcln::CONFIG, L"Configure", VT_I4, {VT_BSTR}, L"Configuration by name",
+        t->Method<UnitControl>(DISPID_KYN_UNITCLN_CONFIG, L"Configure", VT_I4, {VT_BSTR}, L"Configuration by name",
                                [](UnitControl& self, Args& args) { return Variant(self.SetConfiguration(args[0].ToWString())); });
-        t->Method<UnitControl>(unitcln::RESET, L"Reset", VT_I4, {}, L"Stops the unit and forgets its configuration",
+        t->Method<UnitControl>(DISPID_KYN_UNITCLN_RESET, L"Reset", VT_I4, {}, L"Stops the unit and forgets its configuration",
                                [](UnitControl& self, Args&) { return Variant(self.Reset()); });
-        t->Method<UnitControl>(unitcln::SERVICE_MODE, L"ServiceMode", VT_I4, {VT_I2}, L"Service mode on or off",
+        t->Method<UnitControl>(DISPID_KYN_UNITCLN_SERVICE_MODE, L"ServiceMode", VT_I4, {VT_I2}, L"Service mode on or off",
                                [](UnitControl& self, Args& args) { return Variant(self.SetServiceMode(args[0].ToI2() != 0)); });
-        t->Method<UnitControl>(unitcln::READ_DATA, L"ReadData", VT_I4, {VT_I4}, L"The latest record into the exchange record",
+        t->Method<UnitControl>(DISPID_KYN_UNITCLN_READ_DATA, L"ReadData", VT_I4, {VT_I4},
+                               L"The latest record into the exchange record",
                                [](UnitControl& self, Args& args) { return Variant(self.ReadExchange(args[0].ToI4())); });
-        t->Method<UnitControl>(unitcln::SET_TEXT, L"SetText", VT_I4, {VT_I4, VT_BSTR}, L"Numbered text parameter",
+        t->Method<UnitControl>(DISPID_KYN_UNITCLN_SET_TEXT, L"SetText", VT_I4, {VT_I4, VT_BSTR}, L"Numbered text parameter",
                                [](UnitControl& self, Args& args) { return Variant(self.SetText(args[0].ToI4(), args[1].ToWString())); });
-        t->Method<UnitControl>(unitcln::SET_PARAM, L"SetParam", VT_I4, {VT_I4, VT_I4}, L"Numbered parameter",
+        t->Method<UnitControl>(DISPID_KYN_UNITCLN_SET_PARAM, L"SetParam", VT_I4, {VT_I4, VT_I4}, L"Numbered parameter",
                                [](UnitControl& self, Args& args) { return Variant(self.SetParam(args[0].ToI4(), args[1].ToI4())); });
-        t->Method<UnitControl>(unitcln::RECORD_SIZE, L"RecordSize", VT_I4, {VT_BYREF | VT_UI4},
+        t->Method<UnitControl>(DISPID_KYN_UNITCLN_RECORD_SIZE, L"RecordSize", VT_I4, {VT_BYREF | VT_UI4},
                                L"Size of one data record into the argument", [](UnitControl& self, Args& args) {
                                    const std::uint32_t size = self.RecordSize();
                                    if (size == 0) return Variant(kReadNoData);
@@ -119,7 +120,8 @@ std::shared_ptr<const com::MemberTable> ClientMembers() {
 
 }  // namespace
 
-UnitControl::UnitControl(UnitKind kind) : TableControl(kind == UnitKind::Unit ? UnitMembers() : ClientMembers()), kind_(kind) {}
+UnitControl::UnitControl(UnitKind kind)
+    : TableDispatch(kind == UnitKind::Unit ? UnitMembers() : ClientMembers()), kind_(kind) {}
 
 void UnitControl::OnDestroy() {
     if (producing_) win::KillTimer(Window(), kDataTimerId);
@@ -192,7 +194,7 @@ std::wstring UnitControl::Text(std::int32_t entry, std::int32_t number) const {
 
 void UnitControl::SimulateConnectionLoss() {
     Reset();
-    FireEvent(unit_event::CONNECTION_LOST, 0);
+    FireEvent(EVENT_KYN_UNIT_CONNECTION_LOST, 0);
 }
 
 // The synchronisation unit is never told a count: its one entry exists once it has a name.
@@ -253,18 +255,18 @@ void UnitControl::ProduceRecord() {
         break;
     }
     record_ = std::move(record);
-    FireEvent(unit_event::DATA_READY, entry);
+    FireEvent(EVENT_KYN_UNIT_DATA_READY, entry);
 }
 
 std::int32_t UnitControl::ReadExchange(std::int32_t recordHandle) {
-    auto* exchange = com::BufferHandles::Instance().ResolveArray<UnitExchangeRecord>(recordHandle, 1);
+    auto* exchange = com::BufferHandles::Instance().ResolveArray<ExchangeBuffer>(recordHandle, 1);
     if (!exchange) return kReadBadBuffer;
     if (record_.bytes.empty()) return kReadNoData;
-    if (!exchange->data || exchange->capacity < record_.bytes.size()) return kReadTooSmall;
-    exchange->type = record_.type;
-    exchange->code = record_.code;
-    exchange->size = static_cast<std::uint32_t>(record_.bytes.size());
-    std::memcpy(exchange->data, record_.bytes.data(), record_.bytes.size());
+    if (!exchange->m_pData || exchange->m_nCapacity < record_.bytes.size()) return kReadTooSmall;
+    exchange->m_nType = record_.type;
+    exchange->m_nCode = record_.code;
+    exchange->m_nSize = static_cast<std::uint32_t>(record_.bytes.size());
+    std::memcpy(exchange->m_pData, record_.bytes.data(), record_.bytes.size());
     return kReadOk;
 }
 

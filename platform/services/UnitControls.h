@@ -1,9 +1,10 @@
 // The unit stand-ins of both kinds. A unit learns its configuration by name, then numbered
 // parameters of its entries (number kParamEntryCount gives the entry count, kParamSelectEntry
 // selects the entry the following numbers belong to). A measuring configuration with entries
-// produces one simulated data record a second, in turn for each entry, and fires DATA_READY with
-// the entry; the read method hands the record over. The reset call stops it and forgets the
-// configuration. The filter and formula configurations only keep their parameters.
+// produces one simulated data record a second, in turn for each entry, and fires
+// EVENT_KYN_UNIT_DATA_READY with the entry; the read method hands the record over. The reset
+// call stops it and forgets the configuration. The filter and formula configurations only keep
+// their parameters.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +13,14 @@
 #include <utility>
 #include <vector>
 
-#include "platform/services/TableControl.h"
+#include "platform/com/ControlHost.h"
+#include "platform/com/Dispatch.h"
 
 namespace services {
 
 enum class UnitKind { Unit, Client };
 
-class UnitControl : public TableControl {
+class UnitControl : public com::TableDispatch<com::Control> {
 public:
     static constexpr win::UINT kDataTimerId = 1;
     static constexpr win::UINT kDataPeriodMs = 1000;
@@ -41,7 +43,7 @@ public:
     std::int32_t ReadExchange(std::int32_t recordHandle);
     // Unit kind: floats into the buffer, the two ints as the configuration defines them.
     std::int32_t ReadFloats(std::int32_t* first, std::int32_t bufferHandle, std::int32_t* last);
-    // The link to the acquisition broke: fires CONNECTION_LOST and forgets the configuration,
+    // The link to the acquisition broke: fires EVENT_KYN_UNIT_CONNECTION_LOST and forgets the configuration,
     // so the program sets the unit up again.
     void SimulateConnectionLoss();
 

@@ -11,6 +11,7 @@
 
 #include "components/ComponentIds.h"
 #include "model/ComponentDispids.h"
+#include "model/SignalTypes.h"
 #include "platform/com/ControlHost.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Win.h"
@@ -177,7 +178,7 @@ TEST_F(ComponentLibraryTest, ContactsAreRegisteredWithTheKeyAfterRefresh) {
         EXPECT_EQ(args[0].ToI4(), filter.Window().ToI4());
     }
     EXPECT_EQ(contacts_[0][1].ToI4(), 1);
-    EXPECT_EQ(contacts_[0][6].ToI4(), kSideLeft);
+    EXPECT_EQ(contacts_[0][6].ToI4(), contact_side::LEFT);
     EXPECT_EQ(contacts_[0][7].ToI4(), 2);   // IN_SIGNAL
     EXPECT_EQ(contacts_[1][1].ToI4(), 2);
     EXPECT_EQ(contacts_[1][7].ToI4(), 1);   // OUT_SIGNAL

@@ -45,13 +45,13 @@ TEST(ServiceControls, GettersAnswerNoAnswerWithoutAWindow) {
         {"client read", [&] { return client.ReadData(1); }},
         {"client text", [&] { return client.SetText(0, L"x"); }},
         {"client parameter", [&] { return client.SetParam(2, 9600); }},
-        {"client record", [&] { return client.ReadRecord(&record); }},
+        {"client record size", [&] { return client.GetRecordSize(&record); }},
     };
     for (const auto& [what, call] : getters) EXPECT_DOUBLE_EQ(call(), -101.0) << what;
     EXPECT_EQ(id, 5);
     EXPECT_TRUE(server.GetChannelName(0).empty());
     EXPECT_TRUE(server.GetChannelText(0).empty());
-    EXPECT_TRUE(server.GetPropertiesText(0).empty());
+    EXPECT_TRUE(server.GetInputName(0).empty());
     EXPECT_TRUE(KynPath().GetDirectory(L"DirScada").empty());
     WindowsLog().Write(1, kLogProgramError, L"nobody listens");
 }
@@ -108,7 +108,7 @@ TEST_F(ServiceCallsTest, EachCallSendsItsDispidAndArgumentTypes) {
         {"group 2", [&] { server.GetGroupKey2(3); }, 25, {VT_I4}},
         {"int", [&] { server.GetChannelInt(3); }, 95, {VT_I4}},
         {"id", [&] { server.GetChannelId(3, &out); }, 63, {VT_I4, VT_I4}},
-        {"properties", [&] { server.GetPropertiesText(3); }, 83, {VT_I4}},
+        {"input name", [&] { server.GetInputName(3); }, 83, {VT_I4}},
         {"watchdog", [&] { server.Watchdog(0); }, 27, {VT_I4}},
         {"value", [&] { server.GetChannelValue(3); }, 32, {VT_I4}},
         {"block", [&] { server.ReadBlock(3, 100, 0.5, 1, 7); }, 33, {VT_I4, VT_I4, VT_R8, VT_I4, VT_I4}},
@@ -126,7 +126,7 @@ TEST_F(ServiceCallsTest, EachCallSendsItsDispidAndArgumentTypes) {
         {"client read", [&] { client.ReadData(7); }, 5, {VT_I4}},
         {"client text", [&] { client.SetText(0, L"x"); }, 6, {VT_I4, VT_BSTR}},
         {"client parameter", [&] { client.SetParam(2, 9600); }, 7, {VT_I4, VT_I4}},
-        {"client record", [&] { client.ReadRecord(&record); }, 11, {VT_UI4}},
+        {"client record size", [&] { client.GetRecordSize(&record); }, 11, {VT_UI4}},
         {"log", [&] { log.Write(2, kLogProgramError, L"Внимание"); }, 1, {VT_I4, VT_I4, VT_BSTR}},
         {"directory", [&] { path.GetDirectory(L"DirConfig"); }, 6, {VT_BSTR}},
         {"save as", [&] { path.SaveAs(a, b, c); }, 5, {VT_BSTR, VT_BSTR, VT_BSTR}},

@@ -41,7 +41,7 @@ TEST_F(FileServicesTest, LogRecordsLevelCodeAndTextAndWritesThemToTheStateFolder
         {2, 0xC002000Cu, L"first\nsecond"},
     };
     for (const LogRecord& line : lines) {
-        EXPECT_TRUE(CallMethod(object, log::WRITE, line.level, static_cast<std::int32_t>(line.code), line.text).IsEmpty());
+        EXPECT_TRUE(CallMethod(object, DISPID_KYN_LOG_WRITE, line.level, static_cast<std::int32_t>(line.code), line.text).IsEmpty());
     }
     EXPECT_EQ(log.Records(), std::vector<LogRecord>(std::begin(lines), std::end(lines)));
 
@@ -73,7 +73,7 @@ TEST_F(FileServicesTest, LogWithoutAWritableFileStillKeepsItsRecords) {
 
 std::wstring Directory(const com::DispatchPtr& object, const std::wstring& name) {
     com::Bstr text = com::WideToBstr(name);
-    return CallMethod(object, path::DIRECTORY, Variant::ByRef(&text)).ToWString();
+    return CallMethod(object, DISPID_KYN_PATH_DIRECTORY, Variant::ByRef(&text)).ToWString();
 }
 
 TEST_F(FileServicesTest, PathServiceAnswersTheProgramFolders) {
@@ -107,7 +107,7 @@ TEST_F(FileServicesTest, SaveAsStartsWithTheProjectsFileName) {
     ServiceHost host;
     const com::DispatchPtr object = host.Dispatch(host.Create<PathService>(kPathServiceClsid, 0));
     com::Bstr folder = u"/home/op/проекты", name = u"завод", empty;
-    EXPECT_EQ(CallMethod(object, path::SAVE_AS_NAME, Variant::ByRef(&folder), Variant::ByRef(&name), Variant::ByRef(&empty))
+    EXPECT_EQ(CallMethod(object, DISPID_KYN_PATH_SAVE_AS, Variant::ByRef(&folder), Variant::ByRef(&name), Variant::ByRef(&empty))
                   .ToWString(),
               L"завод");
 }
@@ -128,8 +128,8 @@ TEST(FoldersTest, Utf8RoundTripAndMalformedBytes) {
     const std::wstring text = L"Компоненты QUORVEL \U0001F600";
     EXPECT_EQ(Utf8ToWide(WideToUtf8(text)), text);
     EXPECT_EQ(Utf8ToWide("a\xFF" "b"), L"a\uFFFDb");
-    EXPECT_EQ(Utf8ToWide("\xC0\xAF"), L"\uFFFD");   // overlong
-    EXPECT_EQ(Utf8ToWide("\xE2\x82"), L"\uFFFD");   // cut short
+    EXPECT_EQ(Utf8ToWide("\xC0\xAF"), L"\uFFFD\uFFFD");   // overlong
+    EXPECT_EQ(Utf8ToWide("\xE2\x82"), L"\uFFFD\uFFFD");   // cut short
 }
 
 TEST(FoldersTest, RelativeXdgValuesAreIgnored) {

@@ -19,8 +19,8 @@ using testing::ServiceHost;
 // A program-side exchange record with its data block, registered as the program does.
 struct Exchange {
     explicit Exchange(std::uint32_t capacity) : block(capacity) {
-        record.capacity = capacity;
-        record.data = block.data();
+        record.m_nCapacity = capacity;
+        record.m_pData = block.data();
         handle = com::BufferHandles::Instance().Register(&record, sizeof record);
     }
     ~Exchange() { com::BufferHandles::Instance().Release(handle); }
@@ -31,7 +31,7 @@ struct Exchange {
     }
 
     std::vector<std::uint8_t> block;
-    UnitExchangeRecord record;
+    ExchangeBuffer record;
     std::int32_t handle = 0;
 };
 
@@ -43,7 +43,7 @@ protected:
     std::vector<std::int32_t> DataReadyEntries() const {
         std::vector<std::int32_t> entries;
         for (const auto& event : host_.Events()) {
-            if (event.dispid == unit_event::DATA_READY) entries.push_back(event.args.at(0).ToI4());
+            if (event.dispid == EVENT_KYN_UNIT_DATA_READY) entries.push_back(event.args.at(0).ToI4());
         }
         return entries;
     }
@@ -59,47 +59,47 @@ TEST_F(UnitControlsTest, ClientUnitReportsItsRecordSizePerConfiguration) {
         std::uint32_t size;
     } cases[] = {{L"VoltMeterDC", 16}, {L"VoltMeter", 16}, {L"WattMeter", 24}, {L"Synchronization", 72}};
     for (const auto& c : cases) {
-        EXPECT_EQ(CallMethod(object, unitcln::CONFIG, c.configuration).ToI4(), 0);
+        EXPECT_EQ(CallMethod(object, DISPID_KYN_UNITCLN_CONFIG, c.configuration).ToI4(), 0);
         std::uint32_t size = 24;
-        EXPECT_EQ(CallMethod(object, unitcln::RECORD_SIZE, Variant::ByRef(&size)).ToI4(), kReadOk);
+        EXPECT_EQ(CallMethod(object, DISPID_KYN_UNITCLN_RECORD_SIZE, Variant::ByRef(&size)).ToI4(), kReadOk);
         EXPECT_EQ(size, c.size) << c.configuration;
     }
-    CallMethod(object, unitcln::RESET);
+    CallMethod(object, DISPID_KYN_UNITCLN_RESET);
     std::uint32_t size = 24;
-    EXPECT_EQ(CallMethod(object, unitcln::RECORD_SIZE, Variant::ByRef(&size)).ToI4(), kReadNoData);
+    EXPECT_EQ(CallMethod(object, DISPID_KYN_UNITCLN_RECORD_SIZE, Variant::ByRef(&size)).ToI4(), kReadNoData);
     EXPECT_EQ(size, 24u);
 }
 
 TEST_F(UnitControlsTest, VoltmeterProducesARecordPerEntryInTurn) {
     UnitControl& unit = host_.Create<UnitControl>(kUnitClnClsid, 33995);
     const com::DispatchPtr object = host_.Dispatch(unit);
-    CallMethod(object, unitcln::CONFIG, L"VoltMeterDC");
-    CallMethod(object, unitcln::SET_PARAM, kParamEntryCount, 2);
+    CallMethod(object, DISPID_KYN_UNITCLN_CONFIG, L"VoltMeterDC");
+    CallMethod(object, DISPID_KYN_UNITCLN_SET_PARAM, kParamEntryCount, 2);
     for (std::int32_t entry = 0; entry < 2; ++entry) {
-        CallMethod(object, unitcln::SET_PARAM, kParamSelectEntry, entry);
-        CallMethod(object, unitcln::SET_PARAM, 0, 10 + entry);
+        CallMethod(object, DISPID_KYN_UNITCLN_SET_PARAM, kParamSelectEntry, entry);
+        CallMethod(object, DISPID_KYN_UNITCLN_SET_PARAM, 0, 10 + entry);
     }
     EXPECT_DOUBLE_EQ(unit.Param(1, 0), 11.0);
 
     Exchange exchange(16);
-    EXPECT_EQ(CallMethod(object, unitcln::READ_DATA, exchange.handle).ToI4(), kReadNoData);
+    EXPECT_EQ(CallMethod(object, DISPID_KYN_UNITCLN_READ_DATA, exchange.handle).ToI4(), kReadNoData);
     win::TimerClock::Advance(UnitControl::kDataPeriodMs);
     ASSERT_EQ(DataReadyEntries(), (std::vector<std::int32_t>{0}));
     EXPECT_EQ(host_.Events().front().controlId, 33995u);
-    EXPECT_EQ(CallMethod(object, unitcln::READ_DATA, exchange.handle).ToI4(), kReadOk);
-    EXPECT_EQ(exchange.record.type, kExchangeValue);
-    EXPECT_EQ(exchange.record.code, 1);
-    EXPECT_EQ(exchange.record.size, 16u);
+    EXPECT_EQ(CallMethod(object, DISPID_KYN_UNITCLN_READ_DATA, exchange.handle).ToI4(), kReadOk);
+    EXPECT_EQ(exchange.record.m_nType, kExchangeValue);
+    EXPECT_EQ(exchange.record.m_nCode, 1);
+    EXPECT_EQ(exchange.record.m_nSize, 16u);
     EXPECT_GT(exchange.Double(0), 0.0);
 
     win::TimerClock::Advance(UnitControl::kDataPeriodMs);
     win::TimerClock::Advance(UnitControl::kDataPeriodMs);
     EXPECT_EQ(DataReadyEntries(), (std::vector<std::int32_t>{0, 1, 0}));
-    CallMethod(object, unitcln::READ_DATA, exchange.handle);
-    EXPECT_EQ(exchange.record.code, 1);
+    CallMethod(object, DISPID_KYN_UNITCLN_READ_DATA, exchange.handle);
+    EXPECT_EQ(exchange.record.m_nCode, 1);
 
     // The stop call ends the production.
-    CallMethod(object, unitcln::RESET);
+    CallMethod(object, DISPID_KYN_UNITCLN_RESET);
     EXPECT_FALSE(unit.Producing());
     win::TimerClock::Advance(3 * UnitControl::kDataPeriodMs);
     EXPECT_EQ(DataReadyEntries().size(), 3u);
@@ -108,21 +108,21 @@ TEST_F(UnitControlsTest, VoltmeterProducesARecordPerEntryInTurn) {
 TEST_F(UnitControlsTest, ClientReadRefusesBuffersThatCannotTakeTheRecord) {
     UnitControl& unit = host_.Create<UnitControl>(kUnitClnClsid, 33990);
     const com::DispatchPtr object = host_.Dispatch(unit);
-    CallMethod(object, unitcln::CONFIG, L"WattMeter");
-    CallMethod(object, unitcln::SET_PARAM, kParamEntryCount, 3);
+    CallMethod(object, DISPID_KYN_UNITCLN_CONFIG, L"WattMeter");
+    CallMethod(object, DISPID_KYN_UNITCLN_SET_PARAM, kParamEntryCount, 3);
     win::TimerClock::Advance(UnitControl::kDataPeriodMs);
 
     Exchange small(16);
-    EXPECT_EQ(CallMethod(object, unitcln::READ_DATA, small.handle).ToI4(), kReadTooSmall);
-    EXPECT_EQ(small.record.type, 0);
-    EXPECT_EQ(CallMethod(object, unitcln::READ_DATA, 12345678).ToI4(), kReadBadBuffer);
+    EXPECT_EQ(CallMethod(object, DISPID_KYN_UNITCLN_READ_DATA, small.handle).ToI4(), kReadTooSmall);
+    EXPECT_EQ(small.record.m_nType, 0);
+    EXPECT_EQ(CallMethod(object, DISPID_KYN_UNITCLN_READ_DATA, 12345678).ToI4(), kReadBadBuffer);
 
     // The wattmeter numbers entry e as record 2e + 1.
     Exchange fitting(24);
-    EXPECT_EQ(CallMethod(object, unitcln::READ_DATA, fitting.handle).ToI4(), kReadOk);
-    EXPECT_EQ(fitting.record.type, kExchangeBlock);
-    EXPECT_EQ(fitting.record.code, 101);
-    EXPECT_EQ(fitting.record.size, 24u);
+    EXPECT_EQ(CallMethod(object, DISPID_KYN_UNITCLN_READ_DATA, fitting.handle).ToI4(), kReadOk);
+    EXPECT_EQ(fitting.record.m_nType, kExchangeBlock);
+    EXPECT_EQ(fitting.record.m_nCode, 101);
+    EXPECT_EQ(fitting.record.m_nSize, 24u);
 }
 
 TEST_F(UnitControlsTest, UnitKindHandsOverFloatsAndItsEntryOrCode) {
@@ -136,14 +136,15 @@ TEST_F(UnitControlsTest, UnitKindHandsOverFloatsAndItsEntryOrCode) {
         SCOPED_TRACE(::testing::PrintToString(std::wstring(c.configuration)));
         UnitControl& unit = host_.Create<UnitControl>(kUnitClsid, id--);
         const com::DispatchPtr object = host_.Dispatch(unit);
-        CallMethod(object, unit::CONFIG, c.configuration);
-        CallMethod(object, unit::SET_PARAM, kParamEntryCount, 1.0);
+        CallMethod(object, DISPID_KYN_UNIT_CONFIG, c.configuration);
+        CallMethod(object, DISPID_KYN_UNIT_SET_PARAM, kParamEntryCount, 1.0);
         win::TimerClock::Advance(UnitControl::kDataPeriodMs);
 
         std::vector<float> buffer(static_cast<std::size_t>(c.floats));
         const std::int32_t handle = com::BufferHandles::Instance().Register(buffer.data(), buffer.size() * sizeof(float));
         std::int32_t first = -1, last = -1;
-        EXPECT_EQ(CallMethod(object, unit::READ_DATA, Variant::ByRef(&first), handle, Variant::ByRef(&last)).ToI4(), kReadOk);
+        EXPECT_EQ(CallMethod(object, DISPID_KYN_UNIT_READ_DATA, Variant::ByRef(&first), handle, Variant::ByRef(&last)).ToI4(),
+                  kReadOk);
         EXPECT_EQ(first, c.floats);
         EXPECT_EQ(last, c.last);
         EXPECT_GT(buffer.front(), 0.0f);
@@ -154,10 +155,10 @@ TEST_F(UnitControlsTest, UnitKindHandsOverFloatsAndItsEntryOrCode) {
 TEST_F(UnitControlsTest, FilterUnitKeepsItsParametersAndProducesNothing) {
     UnitControl& unit = host_.Create<UnitControl>(kUnitClsid, 33998);
     const com::DispatchPtr object = host_.Dispatch(unit);
-    EXPECT_EQ(CallMethod(object, unit::CONFIG, L"filtrdiff").ToI4(), 0);
-    EXPECT_EQ(CallMethod(object, unit::SET_PARAM, 0, 2.0).ToI4(), 0);
-    EXPECT_EQ(CallMethod(object, unit::SET_NAMED, 19, L"Фильтр", 0.0).ToI4(), 0);
-    EXPECT_EQ(CallMethod(object, unit::SERVICE_MODE, std::int16_t{1}).ToI4(), 0);
+    EXPECT_EQ(CallMethod(object, DISPID_KYN_UNIT_CONFIG, L"filtrdiff").ToI4(), 0);
+    EXPECT_EQ(CallMethod(object, DISPID_KYN_UNIT_SET_PARAM, 0, 2.0).ToI4(), 0);
+    EXPECT_EQ(CallMethod(object, DISPID_KYN_UNIT_SET_NAMED, 19, L"Фильтр", 0.0).ToI4(), 0);
+    EXPECT_EQ(CallMethod(object, DISPID_KYN_UNIT_SERVICE_MODE, std::int16_t{1}).ToI4(), 0);
     EXPECT_EQ(unit.Configuration(), L"filtrdiff");
     EXPECT_DOUBLE_EQ(unit.Param(0, 0), 2.0);
     EXPECT_EQ(unit.Text(0, 19), L"Фильтр");
@@ -165,7 +166,7 @@ TEST_F(UnitControlsTest, FilterUnitKeepsItsParametersAndProducesNothing) {
     win::TimerClock::Advance(3 * UnitControl::kDataPeriodMs);
     EXPECT_TRUE(host_.Events().empty());
 
-    EXPECT_EQ(CallMethod(object, unit::RESET).ToI4(), 0);
+    EXPECT_EQ(CallMethod(object, DISPID_KYN_UNIT_RESET).ToI4(), 0);
     EXPECT_TRUE(unit.Configuration().empty());
     EXPECT_DOUBLE_EQ(unit.Param(0, 0), 0.0);
 }
@@ -174,7 +175,7 @@ TEST_F(UnitControlsTest, TheTwoKindsNumberTheirMethodsDifferently) {
     UnitControl& unit = host_.Create<UnitControl>(kUnitClsid, 33997);
     UnitControl& client = host_.Create<UnitControl>(kUnitClnClsid, 33993);
     // Method 1 is the reset on one kind and the configuration on the other.
-    CallMethod(host_.Dispatch(unit), unit::CONFIG, L"KYNFormula");
+    CallMethod(host_.Dispatch(unit), DISPID_KYN_UNIT_CONFIG, L"KYNFormula");
     CallMethod(host_.Dispatch(unit), 1);
     EXPECT_TRUE(unit.Configuration().empty());
     CallMethod(host_.Dispatch(client), 1, L"VoltMeter");
@@ -184,11 +185,11 @@ TEST_F(UnitControlsTest, TheTwoKindsNumberTheirMethodsDifferently) {
 
 TEST_F(UnitControlsTest, ALostConnectionIsReportedAndForgetsTheConfiguration) {
     UnitControl& unit = host_.Create<UnitControl>(kUnitClnClsid, 33992);
-    CallMethod(host_.Dispatch(unit), unitcln::CONFIG, L"VoltMeter");
-    CallMethod(host_.Dispatch(unit), unitcln::SET_PARAM, kParamEntryCount, 1);
+    CallMethod(host_.Dispatch(unit), DISPID_KYN_UNITCLN_CONFIG, L"VoltMeter");
+    CallMethod(host_.Dispatch(unit), DISPID_KYN_UNITCLN_SET_PARAM, kParamEntryCount, 1);
     unit.SimulateConnectionLoss();
     ASSERT_EQ(host_.Events().size(), 1u);
-    EXPECT_EQ(host_.Events()[0].dispid, unit_event::CONNECTION_LOST);
+    EXPECT_EQ(host_.Events()[0].dispid, EVENT_KYN_UNIT_CONNECTION_LOST);
     EXPECT_EQ(host_.Events()[0].controlId, 33992u);
     EXPECT_TRUE(unit.Configuration().empty());
     EXPECT_FALSE(unit.Producing());
