@@ -34,9 +34,21 @@ inline constexpr DISPID DISPID_KYN_RELAY_VALUE = 246;
 inline constexpr DISPID DISPID_KYN_START_PHASE_CALL = 250;
 inline constexpr DISPID DISPID_KYN_START_PHASE = 252;
 
-// Events.
+// Events fired by components to their page's views.
+inline constexpr DISPID EVENT_KYN_BEGIN_LINK = 107;
+inline constexpr DISPID EVENT_KYN_GRAB = 108;
+inline constexpr DISPID EVENT_KYN_QUERY_STATE = 111;
+inline constexpr DISPID EVENT_KYN_ALLOC_BUFFER = 140;
+inline constexpr DISPID EVENT_KYN_QUERY_NEW_GUID = 146;
+inline constexpr DISPID EVENT_KYN_QUERY_NAME_PROGID = 147;
+inline constexpr DISPID EVENT_KYN_ALLOC_STRINGS = 148;
 inline constexpr DISPID EVENT_KYN_REGISTER_CONTACT = 149;
 inline constexpr DISPID EVENT_KYN_RELAY_TO_PEER = 151;
+inline constexpr DISPID EVENT_KYN_IGNORED_FIRST = 152;
+inline constexpr DISPID EVENT_KYN_IGNORED_SECOND = 153;
+inline constexpr DISPID EVENT_KYN_IGNORED_TEXT = 154;
+inline constexpr DISPID EVENT_KYN_IGNORED_TRIPLE = 156;
+inline constexpr DISPID EVENT_KYN_ALLOC_INT64 = 158;
 
 // Private to Script and Assistant components, and to the external connector: register a peer.
 inline constexpr DISPID DISPID_KYN_SCRIPT_REGISTER = 1;

@@ -75,8 +75,12 @@ public:
     void SetGridColor(win::COLORREF color);
     void SetScrollSizesAnisotropic(win::SIZE total, win::SIZE page, win::SIZE line);
     void UpdateScrollBars();
-    // Deletes the selected components with their twins and links, and the selected links.
+    // Deletes the selected components with their twins and links, and the selected links; a link
+    // being drawn from a deleted component is cancelled.
     void DeleteSelection();
+    // Places the pending library entry at the client point on this view's page, as its flags
+    // ask; true when an instance was created.
+    bool PlaceLibraryItem(win::POINT client);
     // Switches this view's page to its other view (command 32772).
     void OnSwitchInterface();
     int FindComponentByGuid(const com::Guid& guid, std::uint8_t designRecord) const;
@@ -113,6 +117,9 @@ protected:
     virtual void OnScroll(int bar, int request);
     // Fills the flashed component's window; the default paints it through the wx binding.
     virtual void FillComponentWindow(win::HWND window, win::COLORREF color);
+    // Where placement puts a component clicked at the client point: the point itself here; the
+    // design view converts it to the schematic.
+    virtual win::POINT PlacementPoint(win::POINT client) const { return client; }
 
     void OnSelectComponent(int index);
     // The page switch keeps each view's own selection.

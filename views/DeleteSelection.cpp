@@ -4,6 +4,7 @@
 #include "model/ControlWindow.h"
 #include "platform/win/Messages.h"
 #include "views/CBasic.h"
+#include "views/LinkCompletion.h"
 
 namespace {
 
@@ -56,6 +57,10 @@ void DeleteComponent(int index) {
     }
     NotifyRegistryRemoval(record);
     const win::HWND window = WindowOf(record);
+    // A link being drawn from the component has nothing left to start from.
+    if (common.m_bDrawingLink && common.HasCurrentLink() && window &&
+        common.m_Links[common.m_nCurrentLink].m_hFirstWnd == window)
+        links::CancelDrawnLink(common);
     record.m_pControl->DestroyWindow();
     delete record.m_pControl;
     record.m_pControl = nullptr;

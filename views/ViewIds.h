@@ -5,6 +5,8 @@
 
 // Switch the page between its two views.
 inline constexpr win::UINT ID_SWITCH_INTERFACE = 32772;
+// Zoom the design view to show all its components.
+inline constexpr win::UINT ID_ZOOM_TO_FIT = 32847;
 
 // Child ids of a page's views: the shown one is the frame's first pane, the hidden one another,
 // so that the layout never sizes the hidden view.

@@ -30,7 +30,15 @@ com::Variant StandInComponent::Invoke(com::DISPID dispid, com::InvokeKind kind, 
         if (dispid == dispid::DISPID_KYN_HEIGHT) return com::Variant(std::int32_t{40});
         throw com::ComError(com::DISP_E_MEMBERNOTFOUND, L"no such property");
     }
+    calls.push_back({dispid, args});
     return com::Variant(std::int32_t{0});
+}
+
+std::vector<StandInComponent::Call> StandInComponent::CallsOf(com::DISPID dispid) const {
+    std::vector<Call> found;
+    for (const Call& call : calls)
+        if (call.dispid == dispid) found.push_back(call);
+    return found;
 }
 
 win::LRESULT StandInComponent::WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
@@ -119,6 +127,21 @@ int ViewTest::PlaceTwins(CChildFrame* page, int x, int y) {
     common.m_Components[operate].m_pTwinControl = common.m_Components[operate + 1].m_pControl;
     common.m_Components[operate + 1].m_pTwinControl = common.m_Components[operate].m_pControl;
     return operate;
+}
+
+int ViewTest::PlaceDesign(CChildFrame* page, int x, int y) {
+    CCommon& common = Common();
+    common.m_PendingEntry.m_Clsid = com::ClassRegistry::Instance().CLSIDFromProgID(kStandInProgId);
+    common.m_PendingEntry.m_bOperate = 0;
+    common.m_PendingEntry.m_bDesign = 1;
+    // The model's "is_new" turns the placement point's Y into the schematic's.
+    common.CreateComponentInstance(false, page->m_pDesignView, x, -y, true, 0, 0);
+    return int(common.m_Components.size()) - 1;
+}
+
+void ViewTest::AddContact(int index, int number, int side, int type, float x, float y) {
+    ComponentRecord& record = Common().m_Components.at(index);
+    Common().SetupContact(record, number, L"c" + std::to_wstring(number), L"", x, y, side, type, 1, false, false);
 }
 
 win::HWND ViewTest::WindowOf(int index) const {

@@ -32,12 +32,19 @@ std::vector<Message>& Received();
 std::vector<Message> ReceivedOf(win::UINT msg);
 
 // A component: answers property gets from its map (width 60 and height 40 unless set), stores
-// puts, and writes down its messages.
+// puts, writes down its method calls and messages, and fires events for a test.
 class StandInComponent : public com::Control {
 public:
+    struct Call {
+        com::DISPID dispid;
+        std::vector<com::Variant> args;
+    };
     com::Variant Invoke(com::DISPID dispid, com::InvokeKind kind, std::vector<com::Variant>& args) override;
     win::LRESULT WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override;
+    bool FireForTest(com::DISPID dispid, std::vector<com::Variant>& args) { return Fire(dispid, args); }
+    std::vector<Call> CallsOf(com::DISPID dispid) const;
     std::map<com::DISPID, com::Variant> properties;
+    std::vector<Call> calls;
 };
 StandInComponent* StandInOf(win::HWND window);
 
@@ -75,6 +82,11 @@ protected:
     int PlaceOperate(CChildFrame* page, int x, int y, int width = 60, int height = 40);
     // Places an operate and a design instance of one component (twins); returns the operate index.
     int PlaceTwins(CChildFrame* page, int x, int y);
+    // Places a design instance with its box's left and low edge at the schematic point; returns
+    // its index.
+    int PlaceDesign(CChildFrame* page, int x, int y);
+    // Registers a contact as the component's event would.
+    void AddContact(int index, int number, int side, int type, float x, float y);
     win::HWND WindowOf(int index) const;
     void SwitchToOperate(CChildFrame* page);
     // Button down, optional moves and button up on the view, as the binding sends them.
