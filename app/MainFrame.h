@@ -1,10 +1,132 @@
-// The program's main window. For now a plain top-level frame titled "Quorvel"; closing it ends
-// the program.
+// CMainFrame: the program's main window, a wxAuiMDIParentFrame whose tabs are the pages. It owns
+// the workspace: the hidden service controls as children of its handle, the watchdog thread,
+// the timers and the parts built elsewhere (FrameParts.h). Its window procedure is the table
+// of the frame's messages; its close runs the close sequence (CloseSequence.h) through the
+// close gate, so that no close runs inside another or inside a modal dialog.
+//
+// The frame is created hidden; the show timer shows it. Model operations that carry the
+// frame's name forward to CCommon.
 #pragma once
 
-#include <wx/frame.h>
+#include <cstdint>
+#include <memory>
+#include <string>
 
-class CMainFrame : public wxFrame {
+#include <wx/aui/aui.h>
+
+#include "app/CloseSequence.h"
+#include "app/FrameParts.h"
+#include "model/FrameInterface.h"
+#include "platform/win/Win.h"
+#include "views/PageHost.h"
+
+class WatchdogThread;
+class wxModalDialogHook;
+
+class CMainFrame : public wxAuiMDIParentFrame,
+                   public win::MessageHandler,
+                   public CFrameInterface,
+                   public PageHost,
+                   private CloseHost {
 public:
-    CMainFrame();
+    // embedded: started for embedding or automation.
+    explicit CMainFrame(FrameParts parts = {}, bool embedded = false);
+    ~CMainFrame() override;
+
+    // Creates the window, hidden, and runs OnCreate. False when the creation failed; the window
+    // is then destroyed.
+    bool LoadFrame();
+    // The pages first, then the frame.
+    bool Destroy() override;
+
+    win::HWND GetSafeHwnd() const { return m_hWnd; }
+    win::CommandRouter& Commands() { return m_commands; }
+    FrameParts& Parts() { return m_parts; }
+    int InstanceNumber() const { return m_nInstanceNumber; }
+    bool IsEmbedded() const { return m_bEmbedded; }
+
+    // The save question's close, also reached by the exit command and the automation's close.
+    void OnClose();
+    void WriteLog(int level, std::uint32_t code, const std::wstring& text);
+    std::wstring GetDirectoryByName(const std::wstring& name);
+    void SetMainTitle(const std::wstring& name);
+    bool CreateDockingPanes();
+    // A new page (command 57600); nothing while the project runs.
+    void OnFileNew();
+
+    // Opening and saving.
+    win::LRESULT OnOpenProjectMessage(win::WPARAM wParam);
+    void CloseProject(bool addToRecentList);
+    // The Save command: Save As when the project has no path yet. True when it was written.
+    bool OnSaveProject();
+    bool OnSaveProjectAs();
+    virtual void OpenProjectFile(const std::wstring& path, int flag);
+    virtual void SaveProjectFile(const std::wstring& path, int flag);
+
+    // CFrameInterface
+    ControlWindow* GetComponentControl(int index) override;
+    bool IsComponentAlive(int index) override;
+    void BeginLink(int index, int contact) override;
+    int JoinContacts(int first, int second, int secondContact) override;
+    void ShowMessageBox(const std::wstring& text, const std::wstring& caption) override;
+
+    // PageHost
+    wxAuiMDIParentFrame* GetMdiParent() override { return this; }
+    void ClearPropertiesPane() override;
+
+    win::LRESULT WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override;
+
+private:
+    class ModalHook;
+
+    int OnCreate();
+    void CreateServices();
+    void SetUpWindowMode();
+    void StartWatchdog();
+    void StartTimers();
+    void RegisterCommands();
+    void OnCloseMessage();
+    void DestroyPages();
+    void OnTimer(win::UINT id);
+    void OnShowTimer();
+    void OnCompiledStart();
+    void OnCloseAllWindows();
+    std::wstring ConfigurationPath() const;
+    CloseState ReadCloseState() const;
+
+    // CloseHost
+    void SaveConfiguration(const std::wstring& path) override;
+    int AskToSave(const std::wstring& text) override;
+    bool SaveProject() override { return OnSaveProject(); }
+    std::wstring ProjectPath() const override;
+    void AddToRecentList(const std::wstring& path) override;
+    void ArmWatchdog() override;
+    void StopWatchdog() override;
+    void CloseServer() override;
+    void DeleteFile(const std::wstring& path) override;
+    void LeaveRunLayout() override;
+    void StopComponents() override;
+    bool HasUnitEntries(win::UINT unitId) const override;
+    void StopUnit(win::UINT unitId) override;
+    void StopOpcClients() override;
+    void ClearWatchPane() override;
+    void ClearLibraryPanes() override;
+    void KillTimers() override;
+    void DestroyLogAndPanes() override;
+    void CloseFrame() override;
+
+    FrameParts m_parts;
+    win::HWND m_hWnd;
+    win::CommandRouter m_commands;
+    CloseGate m_closeGate;
+    std::unique_ptr<ModalHook> m_modalHook;
+    std::unique_ptr<WatchdogThread> m_watchdog;
+    int m_nFirstContact = 0;
+    int m_nInstanceNumber = 0;
+    std::wstring m_strStartFilePath;
+    bool m_bEmbedded = false;
+    bool m_bScrollLines = false;
+    bool m_bGridLinkage = false;
+    bool m_bShown = false;
+    bool m_bClosed = false;
 };

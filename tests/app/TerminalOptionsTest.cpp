@@ -21,7 +21,8 @@ struct TerminalCase {
 };
 
 const std::string kVersionLine = "Quorvel " QUORVEL_VERSION "\n";
-const std::vector<std::string> kUsageParts = {"Usage: quorvel", "-h, --help", "-v, --version"};
+const std::vector<std::string> kUsageParts = {"Usage: quorvel", "-h, --help", "-v, --version", "--regserver",
+                                              "[project]"};
 
 const TerminalCase kCases[] = {
     {"--version", 0, kVersionLine, {}, ""},
@@ -29,7 +30,6 @@ const TerminalCase kCases[] = {
     {"--help", 0, std::nullopt, kUsageParts, ""},
     {"-h", 0, std::nullopt, kUsageParts, ""},
     {"--no-such-option", 2, "", {}, "Unknown long option 'no-such-option'"},
-    {"project.kpx", 2, "", {}, "Unexpected parameter 'project.kpx'"},
 };
 
 void PrintTo(const TerminalCase& c, std::ostream* os)

@@ -3,7 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-#include <cstring>
+#include <string_view>
 
 XDisplay::XDisplay()
     : m_display(XOpenDisplay(nullptr))
@@ -16,11 +16,22 @@ XDisplay::~XDisplay()
         XCloseDisplay(m_display);
 }
 
+// The UTF-8 title that toolkits set, since the old WM_NAME cannot carry every title.
 bool XDisplay::HasTitle(Window window, const char* title) const
 {
-    char* name = nullptr;
-    const bool same = XFetchName(m_display, window, &name) && std::strcmp(name, title) == 0;
-    XFree(name);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const Atom name = XInternAtom(m_display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(m_display, "UTF8_STRING", False);
+    const bool read = XGetWindowProperty(m_display, window, name, 0, 1024, False, utf8, &type, &format, &count,
+                                         &remaining, &data) == Success;
+    const bool same = read && data && type == utf8 && format == 8 &&
+                      std::string_view(reinterpret_cast<const char*>(data), count) == title;
+    if (data)
+        XFree(data);
     return same;
 }
 

@@ -1,0 +1,157 @@
+#include "app/FrameProjectFiles.h"
+
+#include <wx/utils.h>
+
+#include "app/AppIds.h"
+#include "app/MainFrame.h"
+#include "app/ServiceStartup.h"
+#include "app/StartupSettings.h"
+#include "model/CCommon.h"
+#include "project/ProjectReader.h"
+#include "project/ProjectWriter.h"
+#include "views/CBasic.h"
+#include "views/CChildFrame.h"
+#include "views/CQuorvel2View.h"
+#include "views/CQuorvel2ViewOperate.h"
+
+namespace {
+
+constexpr win::UINT kPageCheckPeriodMs = 500;
+
+HostView* LiveView(CBasic* view)
+{
+    return view && view->GetSafeHwnd() ? view : nullptr;
+}
+
+// One page frame as the reader fills it.
+class FramePage : public ProjectPage {
+public:
+    explicit FramePage(CChildFrame& frame) : m_frame(frame) {}
+
+    HostView* DesignView() override { return LiveView(m_frame.m_pDesignView); }
+    HostView* OperateView() override { return LiveView(m_frame.m_pOperateView); }
+    int SetPageName(const std::wstring& name) override
+    {
+        return m_frame.m_pDesignView ? m_frame.m_pDesignView->SetPageName(name) : -1;
+    }
+    void ApplyPageLook(const PageRecord& record) override
+    {
+        CBasic* view = m_frame.m_pDesignView;
+        if (!view)
+            return;
+        view->m_bShowGrid = record.m_bGrid;
+        view->SetBackColor(record.m_crBackColor);
+        view->SetGridColor(record.m_crGridColor);
+    }
+    void PlaceView(const win::RECT& bounds) override
+    {
+        m_frame.RecalcLayout();
+        if (m_frame.m_pCurrentView)
+            win::MoveWindow(m_frame.m_pCurrentView->GetSafeHwnd(), bounds.left, bounds.top, bounds.Width(),
+                            bounds.Height());
+    }
+    void CreateGroupComment() override
+    {
+        ComponentRecord record;
+        record.m_strProgID = kGroupBoxProgId;
+        record.m_Guid = com::Guid::Create();
+        record.m_pHostView = DesignView();
+        Common().m_Components.push_back(std::move(record));
+    }
+
+private:
+    CChildFrame& m_frame;
+};
+
+} // namespace
+
+void FrameProjectFiles::Read(const std::wstring& path)
+{
+    CProjectReader(*this).ReadProject(path);
+    m_pages.clear();
+}
+
+bool FrameProjectFiles::Write(const std::wstring& path)
+{
+    return CProjectWriter(*this).SaveProject(path);
+}
+
+void FrameProjectFiles::WriteLog(int level, std::uint32_t code, const std::wstring& text)
+{
+    ::WriteLog(level, code, text);
+}
+
+void FrameProjectFiles::SetBusy(bool busy)
+{
+    g_bBusy = busy;
+    if (busy)
+        wxBeginBusyCursor();
+    else if (wxIsBusy())
+        wxEndBusyCursor();
+}
+
+void FrameProjectFiles::ShowProgress(const std::wstring& text)
+{
+    m_pFrame->Parts().progress->Show(text);
+}
+
+void FrameProjectFiles::SetProgressText(const std::wstring& text)
+{
+    m_pFrame->Parts().progress->SetText(text);
+}
+
+void FrameProjectFiles::SetProgressRange(int upper)
+{
+    m_pFrame->Parts().progress->SetRange(upper);
+}
+
+void FrameProjectFiles::SetProgressPosition(int position)
+{
+    m_pFrame->Parts().progress->SetPosition(position);
+}
+
+void FrameProjectFiles::HideProgress()
+{
+    m_pFrame->Parts().progress->Hide();
+}
+
+HostView* FrameProjectFiles::CurrentView(const PageRecord& page)
+{
+    return page.m_pView;
+}
+
+ProjectPage* FrameProjectFiles::NewPage()
+{
+    CChildFrame* frame = CChildFrame::CreatePage(*m_pFrame);
+    if (!frame)
+        return nullptr;
+    m_pages.push_back(std::make_unique<FramePage>(*frame));
+    return m_pages.back().get();
+}
+
+void FrameProjectFiles::AddWatchComponent(int index)
+{
+    m_pFrame->Parts().panes->AddWatchComponent(index);
+}
+
+void FrameProjectFiles::InvokeStartPhases()
+{
+    m_sequencer.InvokeStartPhases();
+}
+
+void FrameProjectFiles::ProjectLoaded(bool)
+{
+    m_pFrame->SetMainTitle(g_bCompiledProject ? g_strExePath : Common().m_strProjectPath);
+    m_sequencer.AfterProjectLoaded();
+    // Creating the pages and components marks the model changed; a project just read is not.
+    Common().SetModified(0);
+}
+
+void FrameProjectFiles::ShowPages()
+{
+    for (const PageRecord& page : Common().m_Pages) {
+        if (page.m_pFrame && page.m_pFrame->Shell())
+            page.m_pFrame->Shell()->Show();
+    }
+    win::SetTimer(m_pFrame->GetSafeHwnd(), IDT_PAGE_CHECK, kPageCheckPeriodMs);
+}

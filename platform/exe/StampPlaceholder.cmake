@@ -1,0 +1,17 @@
+# Appends the editor's placeholder resource (15 bytes, id 358) to FILE in the trailer format of
+# ResourceTrailer.h: the bytes, then "QRVLTRLR", the id and the size in hex.
+set(placeholder "Quorvel editor.")
+string(LENGTH "${placeholder}" size)
+math(EXPR id_hex "358" OUTPUT_FORMAT HEXADECIMAL)
+math(EXPR size_hex "${size}" OUTPUT_FORMAT HEXADECIMAL)
+string(SUBSTRING "${id_hex}" 2 -1 id_hex)
+string(SUBSTRING "${size_hex}" 2 -1 size_hex)
+string(TOUPPER "${id_hex}" id_hex)
+string(TOUPPER "${size_hex}" size_hex)
+string(LENGTH "${id_hex}" id_len)
+string(LENGTH "${size_hex}" size_len)
+math(EXPR id_pad "8 - ${id_len}")
+math(EXPR size_pad "16 - ${size_len}")
+string(REPEAT "0" ${id_pad} id_zeros)
+string(REPEAT "0" ${size_pad} size_zeros)
+file(APPEND "${FILE}" "${placeholder}QRVLTRLR${id_zeros}${id_hex}${size_zeros}${size_hex}")
