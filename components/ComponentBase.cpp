@@ -33,43 +33,49 @@ const com::MemberTable& ComponentBase::CommonMembers() {
     using namespace dispid;
     static const MemberTable table = [] {
         MemberTable t(L"Component");
-        const auto i4 = [&t](DISPID id, const wchar_t* name, const wchar_t* doc, std::int32_t Self::*field) {
+        const auto i4 = [&t](DISPID id, const wchar_t* name, const wchar_t* doc, std::int32_t Self::*field,
+                             Listing listing) {
             t.Property<Self>(id, name, VT_I4, doc, [field](Self& c) { return Variant(c.*field); },
-                             [field](Self& c, const Variant& v) { c.*field = v.ToI4(); });
+                             [field](Self& c, const Variant& v) { c.*field = v.ToI4(); }, listing);
         };
-        const auto ui4 = [&t](DISPID id, const wchar_t* name, const wchar_t* doc, std::uint32_t Self::*field) {
+        const auto ui4 = [&t](DISPID id, const wchar_t* name, const wchar_t* doc, std::uint32_t Self::*field,
+                              Listing listing) {
             t.Property<Self>(id, name, VT_UI4, doc, [field](Self& c) { return Variant(c.*field); },
-                             [field](Self& c, const Variant& v) { c.*field = v.ToUI4(); });
+                             [field](Self& c, const Variant& v) { c.*field = v.ToUI4(); }, listing);
         };
-        const auto text = [&t](DISPID id, const wchar_t* name, const wchar_t* doc, std::wstring Self::*field) {
+        const auto text = [&t](DISPID id, const wchar_t* name, const wchar_t* doc, std::wstring Self::*field,
+                               Listing listing) {
             t.Property<Self>(id, name, VT_BSTR, doc, [field](Self& c) { return Variant(c.*field); },
                              [field](Self& c, const Variant& v) {
                                  c.*field = v.ToWString();
                                  c.Redraw();
-                             });
+                             },
+                             listing);
         };
-        i4(DISPID_KYN_WIDTH, L"ControlWidth", L"Width of the control window", &Self::width_);
-        i4(DISPID_KYN_HEIGHT, L"ControlHeight", L"Height of the control window", &Self::height_);
-        i4(DISPID_KYN_LEFT, L"ControlLeft", L"Left edge of the control window", &Self::left_);
-        i4(DISPID_KYN_TOP, L"ControlTop", L"Top edge of the control window", &Self::top_);
-        text(DISPID_KYN_CAPTION, L"Caption", L"Name of the component", &Self::caption_);
-        i4(DISPID_KYN_KEY, L"Key", L"The component's key", &Self::key_);
-        i4(DISPID_KYN_TWIN, L"Twin", L"Window of the twin instance", &Self::twin_);
+        i4(DISPID_KYN_WIDTH, L"ControlWidth", L"Width of the control window", &Self::width_, Listing::Hidden);
+        i4(DISPID_KYN_HEIGHT, L"ControlHeight", L"Height of the control window", &Self::height_, Listing::Hidden);
+        i4(DISPID_KYN_LEFT, L"ControlLeft", L"Left edge of the control window", &Self::left_, Listing::Hidden);
+        i4(DISPID_KYN_TOP, L"ControlTop", L"Top edge of the control window", &Self::top_, Listing::Hidden);
+        text(DISPID_KYN_CAPTION, L"Caption", L"Name of the component", &Self::caption_, Listing::Hidden);
+        i4(DISPID_KYN_KEY, L"Key", L"The component's key", &Self::key_, Listing::Hidden);
+        i4(DISPID_KYN_TWIN, L"Twin", L"Window of the twin instance", &Self::twin_, Listing::Hidden);
         t.Method<Self>(DISPID_KYN_LINK, L"Link", VT_I4, {VT_I4, VT_I4, VT_I4, VT_I4}, L"A link joins two contacts",
                        [](Self& c, Args& a) {
                            return Variant(c.Link(a[1].ToI4(), win::HWND::FromI4(a[2].ToI4()), a[3].ToI4()));
                        });
         t.Property<Self>(DISPID_KYN_VISIBLE_AT_RUNTIME, L"VisibleAtRunTime", VT_BOOL, L"Visible while the project runs",
                          [](Self& c) { return Variant(c.visibleAtRuntime_); },
-                         [](Self& c, const Variant& v) { c.visibleAtRuntime_ = v.ToBool(); });
-        text(DISPID_KYN_HELP_STRING, L"HelpString", L"Help text", &Self::helpString_);
-        i4(DISPID_KYN_START_ORDER, L"StartOrder", L"Order at the start of the project", &Self::startOrder_);
+                         [](Self& c, const Variant& v) { c.visibleAtRuntime_ = v.ToBool(); }, Listing::Hidden);
+        text(DISPID_KYN_HELP_STRING, L"HelpString", L"Help text", &Self::helpString_, Listing::Hidden);
+        i4(DISPID_KYN_START_ORDER, L"StartOrder", L"Order at the start of the project", &Self::startOrder_,
+           Listing::Listed);
         t.Property<Self>(DISPID_KYN_DISPATCH, L"Object", VT_DISPATCH, L"The component's automation object",
-                         [](Self& c) { return Variant(DispatchPtr(static_cast<DispatchObject*>(&c))); });
-        ui4(DISPID_KYN_SAVED_WIDTH, L"Width", L"Saved width", &Self::savedWidth_);
-        ui4(DISPID_KYN_SAVED_HEIGHT, L"Height", L"Saved height", &Self::savedHeight_);
-        ui4(DISPID_KYN_SAVED_LEFT, L"Left", L"Saved left edge", &Self::savedLeft_);
-        ui4(DISPID_KYN_SAVED_TOP, L"Top", L"Saved top edge", &Self::savedTop_);
+                         [](Self& c) { return Variant(DispatchPtr(static_cast<DispatchObject*>(&c))); }, {},
+                         Listing::Hidden);
+        ui4(DISPID_KYN_SAVED_WIDTH, L"Width", L"Saved width", &Self::savedWidth_, Listing::Hidden);
+        ui4(DISPID_KYN_SAVED_HEIGHT, L"Height", L"Saved height", &Self::savedHeight_, Listing::Hidden);
+        ui4(DISPID_KYN_SAVED_LEFT, L"Left", L"Saved left edge", &Self::savedLeft_, Listing::Hidden);
+        ui4(DISPID_KYN_SAVED_TOP, L"Top", L"Saved top edge", &Self::savedTop_, Listing::Hidden);
         t.Method<Self>(DISPID_KYN_ADD_CHANNEL, L"AddChannel", VT_I4, {VT_I4, VT_BSTR, VT_BSTR, VT_R4, VT_R4, VT_I4},
                        L"Adds one server channel", [](Self& c, Args& a) {
                            c.channels_.push_back({a[0].ToI4(), a[1].ToWString()});
@@ -94,7 +100,7 @@ const com::MemberTable& ComponentBase::CommonMembers() {
                        });
         t.Method<Self>(DISPID_KYN_START_PHASE_CALL, L"StartPhaseCall", VT_EMPTY, {VT_I4}, L"Start phase call",
                        [](Self&, Args&) { return Variant(); });
-        i4(DISPID_KYN_START_PHASE, L"StartPhase", L"Start phase (3, 2 or 1)", &Self::startPhase_);
+        i4(DISPID_KYN_START_PHASE, L"StartPhase", L"Start phase (3, 2 or 1)", &Self::startPhase_, Listing::Listed);
         return t;
     }();
     return table;

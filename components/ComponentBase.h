@@ -1,10 +1,14 @@
 // The common base of the stand-in components: the interface every component answers (DISPIDs
-// 206-252 with their type information, the component messages), its contacts, which it registers
-// with its view once the program has given it its key (the WM_KYN_REFRESH that follows the key),
-// its links (DISPID 228, undone by WM_KYN_UNLINK), and the relay of a value from an output
-// contact to every linked peer through the view (event 151, which the view turns into the peer's
-// DISPID 246). Each kind adds its own rows to the member table and its own behaviour through
-// the hooks below.
+// 206-252, the component messages), its contacts, which it registers with its view once the
+// program has given it its key (the WM_KYN_REFRESH that follows the key), its links (DISPID 228,
+// undone by WM_KYN_UNLINK), and the relay of a value from an output contact to every linked peer
+// through the view (event 151, which the view turns into the peer's DISPID 246). Each kind adds
+// its own rows to the member table and its own behaviour through the hooks below.
+//
+// The type information lists only settings, each with a setter: a project file saves every
+// listed property and puts it back on load. What the program sets itself (key, twin, geometry,
+// the automation object), what the element's common attributes carry (caption, visibility, help
+// text) and what a run produces (values) is answered but hidden.
 #pragma once
 
 #include <cstdint>

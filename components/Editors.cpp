@@ -38,7 +38,8 @@ private:
                                    [](Registrar& c) { return Variant(c.script_); },
                                    [](Registrar& c, const Variant& v) { c.script_ = v.ToWString(); });
             t->Property<Registrar>(kFirstOwnProperty + 1, L"RegisteredCount", VT_I4, L"Number of registered components",
-                                   [](Registrar& c) { return Variant(static_cast<std::int32_t>(c.registered_.size())); });
+                                   [](Registrar& c) { return Variant(static_cast<std::int32_t>(c.registered_.size())); },
+                                   {}, Listing::Hidden);
             return t;
         }();
         return table;

@@ -104,7 +104,7 @@ private:
         t->Property<Generator>(kPeriod, L"Period", VT_I4, L"Update period, ms", [](Generator& g) { return Variant(g.periodMs_); },
                                [](Generator& g, const Variant& v) { g.periodMs_ = v.ToI4(); });
         t->Property<Generator>(kValue, L"Value", VT_R4, L"Current value",
-                               [](Generator& g) { return Variant(static_cast<float>(g.value_)); });
+                               [](Generator& g) { return Variant(static_cast<float>(g.value_)); }, {}, Listing::Hidden);
         if (withFile) {
             t->Property<Generator>(kFileName, L"FileName", VT_BSTR, L"Text file of samples, one a line",
                                    [](Generator& g) { return Variant(g.fileName_); },
@@ -200,7 +200,7 @@ private:
         static const auto table = [] {
             auto t = std::make_shared<MemberTable>(CommonMembers(), L"GeneratorAll");
             t->Property<GeneratorAll>(kValue, L"Value", VT_R4, L"Sum of the inputs",
-                                      [](GeneratorAll& g) { return Variant(g.Sum()); });
+                                      [](GeneratorAll& g) { return Variant(g.Sum()); }, {}, Listing::Hidden);
             return t;
         }();
         return table;

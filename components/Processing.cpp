@@ -53,7 +53,7 @@ protected:
     static std::shared_ptr<com::MemberTable> TransferMembers(const wchar_t* typeName) {
         auto t = std::make_shared<com::MemberTable>(CommonMembers(), typeName);
         t->Property<Transfer>(kValue, L"Value", com::VT_R4, L"Value handed on last",
-                              [](Transfer& c) { return Variant(c.value_); });
+                              [](Transfer& c) { return Variant(c.value_); }, {}, com::Listing::Hidden);
         return t;
     }
 
@@ -171,7 +171,7 @@ protected:
                                         return Variant();
                                     });
         t.Property<OpcValueComponent>(kValue, L"Value", VT_R4, L"Last value",
-                                      [](OpcValueComponent& c) { return Variant(c.value_); });
+                                      [](OpcValueComponent& c) { return Variant(c.value_); }, {}, Listing::Hidden);
     }
 
     template <class T>

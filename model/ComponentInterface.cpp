@@ -7,11 +7,11 @@ namespace component {
 namespace {
 
 int GetInt(const ControlWindow& control, com::DISPID id) {
-    if (!control.GetSafeHwnd()) return kNoAnswer;
+    if (!control.GetSafeHwnd()) return ControlWindow::kNoAnswer;
     try {
         return control.GetProperty(id).ToI4();
     } catch (const com::ComError&) {
-        return kNoAnswer;
+        return ControlWindow::kNoAnswer;
     }
 }
 

@@ -1,6 +1,6 @@
 // Typed calls of the component dispatch interface (ComponentDispids.h). Getters answer
-// kNoAnswer (-101) when the control has no window or does not answer; setters and methods throw
-// com::ComError, which the caller catches and then skips that component.
+// ControlWindow::kNoAnswer when the control has no window or does not answer; setters and
+// methods throw com::ComError, which the caller catches and then skips that component.
 #pragma once
 
 #include <string>
@@ -9,8 +9,6 @@
 #include "platform/win/Win.h"
 
 namespace component {
-
-inline constexpr int kNoAnswer = -101;
 
 int GetWidth(const ControlWindow& control);
 int GetHeight(const ControlWindow& control);

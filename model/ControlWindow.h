@@ -17,6 +17,9 @@
 
 class ControlWindow {
 public:
+    // What the program's getters answer when a control has no window or gives no answer.
+    static constexpr int kNoAnswer = -101;
+
     ControlWindow() = default;
     virtual ~ControlWindow();
     ControlWindow(const ControlWindow&) = delete;

@@ -1,7 +1,7 @@
 // Wrappers of the hidden service controls: the channel server (CDSRV), the two kinds of unit
 // (CDUnit, CDUnitCln), the log (CDWindowslog) and the path service (CDKynPath). Each creates its
 // control from its own class id as a child of the main frame. Without a window the getters
-// answer -101 (texts: empty) and the other calls do nothing; with a window a failing call
+// answer kNoAnswer (texts: empty) and the other calls do nothing; with a window a failing call
 // throws com::ComError.
 //
 // Arguments that point to a block of the caller's memory travel as buffer handles
@@ -20,8 +20,6 @@
 // A hidden control of one class.
 class ServiceControl : public ControlWindow {
 public:
-    static constexpr int kNoAnswer = -101;
-
     explicit ServiceControl(const com::Guid& clsid) : clsid_(clsid) {}
     // Hidden unless asked otherwise, with an empty rectangle.
     bool Create(win::HWND parent, win::UINT id, bool visible = false);

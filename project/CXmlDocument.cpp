@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/com/Utf8.h"
+
 namespace {
 
 static_assert(sizeof(wchar_t) == 4, "wide text is UTF-32 on this platform");
@@ -26,13 +28,10 @@ static_assert(sizeof(wchar_t) == 4, "wide text is UTF-32 on this platform");
 // XML_PARSE_NOENT and XML_PARSE_DTDLOAD no external entity or DTD is ever read.
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
-constexpr char32_t kReplacementChar = 0xFFFD;
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask, as for any new file
 constexpr int kTempNameAttempts = 100;
 
 // --- UTF-8 -------------------------------------------------------------------------------------
-
-bool IsScalarValue(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
 
 bool IsXmlChar(char32_t c)
 {
@@ -41,96 +40,25 @@ bool IsXmlChar(char32_t c)
     return c <= 0xD7FF || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// Wide text is UTF-32, but text that passed through UTF-16 may still carry surrogate pairs: a
-// pair is joined, anything that `allowed` refuses becomes U+FFFD and is reported.
-std::string ToUtf8(std::wstring_view text, bool (*allowed)(char32_t), bool* replaced = nullptr)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = static_cast<char32_t>(text[i]);
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
-            const char32_t low = static_cast<char32_t>(text[i + 1]);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                ++i;
-            }
-        }
-        if (!allowed(c)) {
-            c = kReplacementChar;
-            if (replaced)
-                *replaced = true;
-        }
-        AppendUtf8(out, c);
-    }
-    return out;
-}
-
-// Number of continuation bytes after a lead byte, or -1 when the byte cannot lead.
-int ContinuationCount(unsigned char lead)
-{
-    if (lead < 0x80)
-        return 0;
-    if (lead < 0xC0)
-        return -1;
-    if (lead < 0xE0)
-        return 1;
-    if (lead < 0xF0)
-        return 2;
-    return lead < 0xF8 ? 3 : -1;
-}
+// Characters that XML cannot carry become U+FFFD, so that the file still loads.
+std::string ToXmlText(std::wstring_view text) { return com::detail::WideToUtf8(text, IsXmlChar); }
 
 std::wstring FromUtf8(const xmlChar* text)
 {
-    std::wstring out;
-    if (!text)
-        return out;
-    const unsigned char* p = text;
-    while (*p) {
-        const unsigned char lead = *p++;
-        int extra = ContinuationCount(lead);
-        if (extra < 0) {
-            out += static_cast<wchar_t>(kReplacementChar);
-            continue;
-        }
-        char32_t c = lead & (0x7F >> extra);
-        for (; extra > 0 && (*p & 0xC0) == 0x80; --extra)
-            c = (c << 6) | (*p++ & 0x3F);
-        out += static_cast<wchar_t>(extra == 0 && IsScalarValue(c) ? c : kReplacementChar);
-    }
-    return out;
+    return text ? com::detail::Utf8ToWide(reinterpret_cast<const char*>(text)) : std::wstring();
 }
 
 // A name that XML cannot carry would make the whole file unreadable, so it is refused.
 std::optional<std::string> ToXmlName(std::wstring_view name)
 {
     bool replaced = false;
-    std::string utf8 = ToUtf8(name, IsXmlChar, &replaced);
+    std::string utf8 = com::detail::WideToUtf8(name, IsXmlChar, &replaced);
     if (replaced || utf8.empty() || xmlValidateName(BAD_CAST utf8.c_str(), 0) != 0)
         return std::nullopt;
     return utf8;
 }
 
-std::string ToFilePath(const std::wstring& path) { return ToUtf8(path, IsScalarValue); }
+std::string ToFilePath(const std::wstring& path) { return com::detail::WideToUtf8(path); }
 
 // --- trees -------------------------------------------------------------------------------------
 
@@ -164,7 +92,7 @@ bool HasQualifiedName(xmlAttrPtr attr, const std::string& name)
 
 xmlAttrPtr FindAttribute(xmlNodePtr element, std::wstring_view name)
 {
-    const std::string utf8 = ToUtf8(name, IsScalarValue);
+    const std::string utf8 = com::detail::WideToUtf8(name);
     for (xmlAttrPtr attr = element->properties; attr; attr = attr->next)
         if (HasQualifiedName(attr, utf8))
             return attr;
@@ -327,7 +255,7 @@ bool CXmlDocument::SetAttribute(const XmlNode& element, std::wstring_view name, 
     const auto utf8Name = ToXmlName(name);
     if (!utf8Name)
         return false;
-    const std::string utf8Value = ToUtf8(value, IsXmlChar);
+    const std::string utf8Value = ToXmlText(value);
     return xmlSetProp(element.m_node, BAD_CAST utf8Name->c_str(), BAD_CAST utf8Value.c_str()) != nullptr;
 }
 

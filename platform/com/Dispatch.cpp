@@ -78,13 +78,13 @@ const MemberTable::Member* MemberTable::Find(DISPID dispid, InvokeKind kind) con
 }
 
 void MemberTable::AddProperty(DISPID dispid, std::wstring name, VARTYPE type, std::wstring doc, Getter get,
-                              Setter put) {
+                              Setter put, Listing listing) {
     if (!get || Find(dispid, InvokeKind::PropertyGet)) {
         throw ComError(E_INVALIDARG, L"property " + name + L": no getter or a second row for " + Describe(dispid));
     }
     members_.push_back(std::make_shared<const Member>(
         Member{dispid, InvokeKind::PropertyGet, type, {}, true, std::move(get), std::move(put), {}}));
-    typeInfo_.AddVar(VarDesc{std::move(name), std::move(doc), dispid, type});
+    if (listing == Listing::Listed) typeInfo_.AddVar(VarDesc{std::move(name), std::move(doc), dispid, type});
 }
 
 void MemberTable::AddFunction(DISPID dispid, std::wstring name, VARTYPE returnType, std::vector<VARTYPE> params,

@@ -9,7 +9,8 @@
 //
 // MemberTable and TableDispatch let a component be written as a table of members: each row
 // gives the DISPID, name, documentation string, VARTYPEs and the code, and the same rows give
-// the type information, so the two cannot disagree.
+// the type information, so the two cannot disagree. A hidden property is answered like any
+// other but left out of the type information.
 #pragma once
 
 #include <atomic>
@@ -59,6 +60,11 @@ Variant CallMethod(const DispatchPtr& object, DISPID dispid, Args&&... args) {
     return CallMethodArgs(object, dispid, list);
 }
 
+// Whether a property row appears in the type information. A hidden one is answered by Invoke
+// all the same: callers that know its DISPID use it, readers of the type information (which
+// take every listed property for a setting to show and save) never see it.
+enum class Listing { Listed, Hidden };
+
 // The members of one class of table-driven objects. Getters' results and setters' values are
 // converted to the property's VARTYPE, a method's by-value arguments to its parameter VARTYPEs;
 // a parameter declared VT_BYREF | x takes only a reference to x, VT_VARIANT takes anything.
@@ -76,11 +82,11 @@ public:
     template <class T>
     MemberTable& Property(DISPID dispid, std::wstring name, VARTYPE type, std::wstring doc,
                           std::function<Variant(T&)> get,
-                          std::function<void(T&, const Variant&)> put = {}) {
+                          std::function<void(T&, const Variant&)> put = {}, Listing listing = Listing::Listed) {
         Setter setter;
         if (put) setter = [put](DispatchObject& self, const Variant& value) { put(static_cast<T&>(self), value); };
         AddProperty(dispid, std::move(name), type, std::move(doc),
-                    [get](DispatchObject& self) { return get(static_cast<T&>(self)); }, std::move(setter));
+                    [get](DispatchObject& self) { return get(static_cast<T&>(self)); }, std::move(setter), listing);
         return *this;
     }
 
@@ -99,7 +105,8 @@ public:
     }
 
     // A second row for the same DISPID and kind is a programming error: ComError(E_INVALIDARG).
-    void AddProperty(DISPID dispid, std::wstring name, VARTYPE type, std::wstring doc, Getter get, Setter put);
+    void AddProperty(DISPID dispid, std::wstring name, VARTYPE type, std::wstring doc, Getter get, Setter put,
+                     Listing listing = Listing::Listed);
     void AddFunction(DISPID dispid, std::wstring name, VARTYPE returnType, std::vector<VARTYPE> params,
                      std::wstring doc, Call call, InvokeKind kind);
 

@@ -137,7 +137,7 @@ TEST_F(ComponentLibraryTest, EveryKindAnswersTheCommonProperties) {
     }
 }
 
-TEST_F(ComponentLibraryTest, TypeInformationListsTheProperties) {
+TEST_F(ComponentLibraryTest, TypeInformationListsTheSettings) {
     const com::DispatchPtr object = Place(L"KYN.OPCInput.1").Dispatch();
     const com::TypeInfo* types = object->GetTypeInfo();
     ASSERT_NE(types, nullptr);
@@ -148,11 +148,10 @@ TEST_F(ComponentLibraryTest, TypeInformationListsTheProperties) {
         DISPID dispid;
         com::VARTYPE type;
     } expected[] = {
-        {L"ControlWidth", 206, com::VT_I4}, {L"Caption", 210, com::VT_BSTR}, {L"Key", 211, com::VT_I4},
-        {L"VisibleAtRunTime", 230, com::VT_BOOL}, {L"HelpString", 231, com::VT_BSTR}, {L"Width", 236, com::VT_UI4},
-        {L"Top", 239, com::VT_UI4}, {L"StartPhase", 252, com::VT_I4}, {L"Tag", 9, com::VT_BSTR},
-        {L"Server", 10, com::VT_BSTR}, {L"Host", 12, com::VT_BSTR}, {L"AlwaysWrite", 16, com::VT_BOOL},
+        {L"StartOrder", 232, com::VT_I4}, {L"StartPhase", 252, com::VT_I4}, {L"Tag", 9, com::VT_BSTR},
+        {L"Server", 10, com::VT_BSTR},    {L"Host", 12, com::VT_BSTR},      {L"AlwaysWrite", 16, com::VT_BOOL},
     };
+    EXPECT_EQ(vars.size(), std::size(expected));
     for (const auto& e : expected) {
         ASSERT_TRUE(vars.count(e.name)) << std::wstring(e.name).size();
         EXPECT_EQ(vars[e.name].memid, e.dispid);
@@ -166,6 +165,34 @@ TEST_F(ComponentLibraryTest, TypeInformationListsTheProperties) {
         }
     }
     EXPECT_TRUE(linkListed);
+}
+
+// A project file saves every listed property and puts it back: a listed property that is no
+// setting would bring back a stale key or twin, or be refused on every load.
+TEST_F(ComponentLibraryTest, EveryKindListsOnlySettingsThatTakeTheirOwnValueBack) {
+    const std::set<DISPID> unlisted{
+        DISPID_KYN_WIDTH,       DISPID_KYN_HEIGHT,   DISPID_KYN_LEFT,        DISPID_KYN_TOP,
+        DISPID_KYN_CAPTION,     DISPID_KYN_KEY,      DISPID_KYN_TWIN,        DISPID_KYN_VISIBLE_AT_RUNTIME,
+        DISPID_KYN_HELP_STRING, DISPID_KYN_DISPATCH, DISPID_KYN_SAVED_WIDTH, DISPID_KYN_SAVED_HEIGHT,
+        DISPID_KYN_SAVED_LEFT,  DISPID_KYN_SAVED_TOP,
+    };
+    std::vector<std::wstring> progIds = IndexProgIds();
+    progIds.push_back(L"KYN.ExternalContrCtrl.1");
+    for (const std::wstring& progId : progIds) {
+        SCOPED_TRACE(std::string(progId.begin(), progId.end()));
+        const com::DispatchPtr object = Place(progId).Dispatch();
+        const com::TypeInfo* types = object->GetTypeInfo();
+        ASSERT_NE(types, nullptr);
+        for (const com::VarDesc& var : types->Vars()) {
+            SCOPED_TRACE(var.memid);
+            EXPECT_EQ(unlisted.count(var.memid), 0u);
+            Variant value;
+            ASSERT_NO_THROW(value = GetProperty(object, var.memid));
+            EXPECT_NO_THROW(PutProperty(object, var.memid, value));
+        }
+        // Hidden, yet answered: the program calls them by number.
+        for (const DISPID dispid : unlisted) EXPECT_NO_THROW(GetProperty(object, dispid)) << dispid;
+    }
 }
 
 TEST_F(ComponentLibraryTest, ContactsAreRegisteredWithTheKeyAfterRefresh) {

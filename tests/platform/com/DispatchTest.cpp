@@ -55,6 +55,7 @@ public:
 
     float level = 1.5f;
     std::wstring name = L"M1";
+    std::int32_t handle = 0;
 };
 
 HRESULT CodeOf(const std::function<void()>& call) {
@@ -157,6 +158,31 @@ TEST(Dispatch, DerivedTableKeepsTheBaseRowsFirst) {
     EXPECT_EQ(GetProperty(object, kExtra), Variant(true));
     EXPECT_EQ(GetProperty(object, kName).ToWString(), L"M1");
     EXPECT_EQ(Meter::Table()->Types().GetVarDesc(4), nullptr) << "the base table is untouched";
+}
+
+// Rows the program calls by number but that are no setting: answered, never described, also in
+// a table derived from them.
+TEST(Dispatch, HiddenPropertiesAreAnsweredButNotListed) {
+    constexpr DISPID kHandle = 211;
+    auto withHidden = std::make_shared<MemberTable>(*Meter::Table(), L"HandleMeter");
+    withHidden->Property<Meter>(kHandle, L"Handle", VT_I4, L"Window handle", [](Meter& m) { return Variant(m.handle); },
+                                [](Meter& m, const Variant& v) { m.handle = v.ToI4(); }, Listing::Hidden);
+    withHidden->Property<Meter>(kExtra, L"Extra", VT_BOOL, L"", [](Meter&) { return Variant(true); });
+    const auto derived = std::make_shared<MemberTable>(*withHidden, L"Derived");
+
+    for (const auto& table : {withHidden, derived}) {
+        const DispatchPtr object = MakeDispatch<Meter>(table);
+        PutProperty(object, kHandle, Variant(L"4711"));
+        EXPECT_EQ(GetProperty(object, kHandle), Variant(4711));
+        const std::vector<VarDesc>& vars = object->GetTypeInfo()->Vars();
+        ASSERT_EQ(vars.size(), 5u);
+        EXPECT_EQ(vars.back().name, L"Extra");
+        for (const VarDesc& var : vars) EXPECT_NE(var.memid, kHandle) << var.name.size();
+        // A hidden row still takes its DISPID.
+        EXPECT_THROW(MemberTable(*table, L"Again").Property<Meter>(kHandle, L"Again", VT_I4, L"",
+                                                                   [](Meter&) { return Variant(1); }),
+                     ComError);
+    }
 }
 
 TEST(Dispatch, SecondRowForADispidIsRefused) {
