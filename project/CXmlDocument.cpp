@@ -41,24 +41,24 @@ bool IsXmlChar(char32_t c)
 }
 
 // Characters that XML cannot carry become U+FFFD, so that the file still loads.
-std::string ToXmlText(std::wstring_view text) { return com::detail::WideToUtf8(text, IsXmlChar); }
+std::string ToXmlText(std::wstring_view text) { return com::WideToUtf8(text, IsXmlChar); }
 
 std::wstring FromUtf8(const xmlChar* text)
 {
-    return text ? com::detail::Utf8ToWide(reinterpret_cast<const char*>(text)) : std::wstring();
+    return text ? com::Utf8ToWide(reinterpret_cast<const char*>(text)) : std::wstring();
 }
 
 // A name that XML cannot carry would make the whole file unreadable, so it is refused.
 std::optional<std::string> ToXmlName(std::wstring_view name)
 {
     bool replaced = false;
-    std::string utf8 = com::detail::WideToUtf8(name, IsXmlChar, &replaced);
+    std::string utf8 = com::WideToUtf8(name, IsXmlChar, &replaced);
     if (replaced || utf8.empty() || xmlValidateName(BAD_CAST utf8.c_str(), 0) != 0)
         return std::nullopt;
     return utf8;
 }
 
-std::string ToFilePath(const std::wstring& path) { return com::detail::WideToUtf8(path); }
+std::string ToFilePath(const std::wstring& path) { return com::WideToUtf8(path); }
 
 // --- trees -------------------------------------------------------------------------------------
 
@@ -92,7 +92,7 @@ bool HasQualifiedName(xmlAttrPtr attr, const std::string& name)
 
 xmlAttrPtr FindAttribute(xmlNodePtr element, std::wstring_view name)
 {
-    const std::string utf8 = com::detail::WideToUtf8(name);
+    const std::string utf8 = com::WideToUtf8(name);
     for (xmlAttrPtr attr = element->properties; attr; attr = attr->next)
         if (HasQualifiedName(attr, utf8))
             return attr;

@@ -13,11 +13,11 @@ namespace {
 
 std::wstring PathText(const std::filesystem::path& path) {
     const std::u8string bytes = path.u8string();
-    return detail::Utf8ToWide(std::string(bytes.begin(), bytes.end()));
+    return Utf8ToWide(std::string(bytes.begin(), bytes.end()));
 }
 
 std::filesystem::path PathFromText(const std::wstring& text) {
-    const std::string bytes = detail::WideToUtf8(text);
+    const std::string bytes = WideToUtf8(text);
     return std::filesystem::path(std::u8string(bytes.begin(), bytes.end()));
 }
 
@@ -47,7 +47,7 @@ public:
                        std::wstring iconFile) override {
         std::wstring icon;
         if (!iconFile.empty()) {
-            if (!IsPlainFileName(detail::WideToUtf8(iconFile))) {
+            if (!IsPlainFileName(WideToUtf8(iconFile))) {
                 throw ComError(E_INVALIDARG, L"icon " + iconFile + L" is not a file name in the scada folder");
             }
             icon = PathText(scadaDir_ / PathFromText(iconFile));
@@ -149,7 +149,7 @@ DispatchPtr ClassRegistry::CreateInstance(const Guid& clsid) const {
     } catch (const ComError&) {
         throw;
     } catch (const std::exception& error) {
-        throw ComError(E_FAIL, info->progId + L": " + detail::Utf8ToWide(error.what()));
+        throw ComError(E_FAIL, info->progId + L": " + Utf8ToWide(error.what()));
     }
     if (!object) throw ComError(E_FAIL, info->progId + L" gave no object");
     return object;
@@ -167,14 +167,14 @@ ModuleLoadReport ClassRegistry::LoadModules(const std::filesystem::path& scadaDi
         const std::string name = Trimmed(line);
         if (name.empty() || name.front() == '#') continue;
         const std::wstring error = LoadModule(scadaDir, name);
-        (error.empty() ? report.loaded : report.errors).push_back(error.empty() ? detail::Utf8ToWide(name) : error);
+        (error.empty() ? report.loaded : report.errors).push_back(error.empty() ? Utf8ToWide(name) : error);
     }
     return report;
 }
 
 // Loads one module and registers its classes; the error text, or empty.
 std::wstring ClassRegistry::LoadModule(const std::filesystem::path& scadaDir, const std::string& fileName) {
-    const std::wstring shownName = detail::Utf8ToWide(fileName);
+    const std::wstring shownName = Utf8ToWide(fileName);
     if (!IsPlainFileName(fileName)) return shownName + L": not a file name in the scada folder";
     const std::filesystem::path path = scadaDir / std::filesystem::path(std::u8string(fileName.begin(), fileName.end()));
     std::error_code ec;
@@ -187,9 +187,9 @@ std::wstring ClassRegistry::LoadModule(const std::filesystem::path& scadaDir, co
 
     // Modules are never closed: their code serves objects that may live until the end.
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return shownName + L": " + detail::Utf8ToWide(dlerror());
+    if (!handle) return shownName + L": " + Utf8ToWide(dlerror());
     const auto entry = reinterpret_cast<ModuleEntryPoint>(dlsym(handle, kModuleEntryPoint));
-    if (!entry) return shownName + L": no entry point " + detail::Utf8ToWide(kModuleEntryPoint);
+    if (!entry) return shownName + L": no entry point " + Utf8ToWide(kModuleEntryPoint);
 
     PendingRegistrar registrar(scadaDir, PathText(path));
     try {
@@ -198,7 +198,7 @@ std::wstring ClassRegistry::LoadModule(const std::filesystem::path& scadaDir, co
     } catch (const ComError& error) {
         return shownName + L": " + error.Text();
     } catch (const std::exception& error) {
-        return shownName + L": " + detail::Utf8ToWide(error.what());
+        return shownName + L": " + Utf8ToWide(error.what());
     }
     std::lock_guard lock(mutex_);
     loadedModules_.insert(canonical);

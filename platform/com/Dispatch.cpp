@@ -30,7 +30,7 @@ Variant InvokeChecked(const DispatchPtr& object, DISPID dispid, InvokeKind kind,
     } catch (const ComError&) {
         throw;
     } catch (const std::exception& error) {
-        throw ComError(DISP_E_EXCEPTION, Describe(dispid) + L": " + detail::Utf8ToWide(error.what()));
+        throw ComError(DISP_E_EXCEPTION, Describe(dispid) + L": " + Utf8ToWide(error.what()));
     }
 }
 

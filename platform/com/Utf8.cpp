@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace com::detail {
+namespace com {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -89,4 +89,4 @@ std::wstring Utf8ToWide(std::string_view text) {
     return out;
 }
 
-}  // namespace com::detail
+}  // namespace com

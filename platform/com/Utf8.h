@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace com::detail {
+namespace com {
 
 // What is no character (a lone surrogate, a value past U+10FFFF) becomes U+FFFD, and so does
 // every character that `allowed` refuses; *replaced is set when anything was replaced.
@@ -15,4 +15,4 @@ std::string WideToUtf8(std::wstring_view text, bool (*allowed)(char32_t) = nullp
 // Malformed bytes become U+FFFD.
 std::wstring Utf8ToWide(std::string_view text);
 
-}  // namespace com::detail
+}  // namespace com

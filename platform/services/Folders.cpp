@@ -36,9 +36,9 @@ std::filesystem::path ExecutableFolder() {
 }
 
 // One UTF-8 codec in the program: the COM layer's.
-std::string WideToUtf8(std::wstring_view text) { return com::detail::WideToUtf8(text); }
+std::string WideToUtf8(std::wstring_view text) { return com::WideToUtf8(text); }
 
-std::wstring Utf8ToWide(std::string_view text) { return com::detail::Utf8ToWide(text); }
+std::wstring Utf8ToWide(std::string_view text) { return com::Utf8ToWide(text); }
 
 std::filesystem::path WideToPath(std::wstring_view text) { return std::filesystem::path(WideToUtf8(text)); }
 

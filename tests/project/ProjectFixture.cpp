@@ -2,6 +2,7 @@
 
 #include "model/ComponentInterface.h"
 #include "model/ControlWindow.h"
+#include "platform/com/Utf8.h"
 #include "project/ProjectReader.h"
 #include "project/ProjectWriter.h"
 #include "project/StartupSettings.h"
@@ -78,28 +79,7 @@ std::filesystem::path ProjectTest::WritePage(const std::string& components, cons
                                  "><Page name=\"P\">" + components + "</Page><Connections/></Project>\n");
 }
 
-std::string Utf8(const std::wstring& text) {
-    std::string bytes;
-    for (const wchar_t wide : text) {
-        const auto c = static_cast<std::uint32_t>(wide);
-        if (c < 0x80) {
-            bytes += static_cast<char>(c);
-        } else if (c < 0x800) {
-            bytes += static_cast<char>(0xC0 | (c >> 6));
-            bytes += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            bytes += static_cast<char>(0xE0 | (c >> 12));
-            bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            bytes += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            bytes += static_cast<char>(0xF0 | (c >> 18));
-            bytes += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            bytes += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return bytes;
-}
+std::string Utf8(const std::wstring& text) { return com::WideToUtf8(text); }
 
 std::string ClassText(const std::wstring& progId) { return Utf8(ClassOf(progId).ToString()); }
 
