@@ -20,10 +20,12 @@ inline constexpr win::UINT kCompiledStartPeriodMs = 50;
 inline constexpr win::UINT kShowFramePeriodMs = 500;
 inline constexpr win::UINT kServeChannelsPeriodMs = 100;
 inline constexpr win::UINT kTitlePeriodMs = 1000;
+inline constexpr win::UINT kStatusPeriodMs = 500;
 inline constexpr win::UINT kSplashDurationMs = 5000;
 
 // Commands.
 inline constexpr win::UINT ID_FILE_NEW = 57600;
+inline constexpr win::UINT ID_RUN_STOP = 32776;
 inline constexpr win::UINT ID_HELP_FINDER = 57664;
 // The design view's context menu and F1 reach the help through this one.
 inline constexpr win::UINT ID_HELP_TOPIC = 32829;

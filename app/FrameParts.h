@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/RunStop.h"
 #include "platform/win/Win.h"
 
 class wxAuiMDIParentFrame;
@@ -24,6 +25,20 @@ class RibbonBar {
 public:
     virtual ~RibbonBar() = default;
     virtual void Build(wxAuiMDIParentFrame& frame) {}
+    // The run layout minimises the ribbon; the stop restores and enables it.
+    virtual bool Exists() const { return false; }
+    virtual int ClientHeight() const { return 0; }
+    virtual void Minimize() {}
+    virtual void Restore() {}
+    virtual void Enable() {}
+};
+
+// Which of the four panes were shown when the run layout took them away.
+struct PaneVisibility {
+    bool library = false;
+    bool properties = false;
+    bool project = false;
+    bool watch = false;
 };
 
 class ProgressIndicator {
@@ -49,6 +64,12 @@ public:
     virtual void AddWatchComponent(int index) {}
     virtual void ClearWatchPane() {}
     virtual void ClearLibraryPanes() {}
+    virtual PaneVisibility Visibility() const { return {}; }
+    // The run layout keeps the watch pane only.
+    virtual void HideForRun() {}
+    // Shows, without activating, and docks again each pane the visibility names.
+    virtual void Restore(const PaneVisibility& shown) {}
+    virtual void SaveTabGroups() {}
     // Properties, watch, project and library panes, in that order.
     virtual void Destroy() {}
 };
@@ -76,13 +97,23 @@ public:
     virtual bool Write(const std::wstring& path) { return false; }
 };
 
+// What the run command needs of the OPC clients, the unit controls, the project configuration
+// and the executable builder, which are built elsewhere.
 class RunControl {
 public:
     virtual ~RunControl() = default;
-    virtual void StartRun() {}
-    virtual void LeaveRunLayout() {}
-    virtual void StopComponents() {}
+    virtual void StopOpcDaThreads() {}
+    // The OPC DA start thread, held until the next start stops it.
+    virtual void StartOpcDa() {}
+    virtual void StartOpcUaClient() {}
+    // Stops the OPC UA client's thread and deletes the client.
     virtual void StopOpcClients() {}
+    virtual void ApplyParameters() {}
+    // A unit control gets the registry the project gives it.
+    virtual void PublishUnitRegistry(win::UINT unitId) {}
+    // Builds a stand-alone executable of the project file, asks whether to start it and starts it
+    // by its full path, never through a shell. The project path keeps its letter case.
+    virtual BuildOutcome BuildExecutable(const std::wstring& projectPath) { return BuildOutcome::NotBuilt; }
 };
 
 // The frame's messages whose handlers belong to other parts: properties, copy and paste, OPC

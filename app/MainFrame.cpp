@@ -28,10 +28,13 @@
 #include "res/StringIds.h"
 #include "res/Strings.h"
 #include "views/CChildFrame.h"
+#include "views/CQuorvel2View.h"
+#include "views/CQuorvel2ViewOperate.h"
+#include "views/PageRules.h"
+#include "views/ViewIds.h"
 
 namespace {
 
-constexpr wchar_t kScrollLinesKey[] = L"bScrollLines";
 constexpr wchar_t kGridLinkageKey[] = L"bGridLinkage";
 constexpr wchar_t kLastPathKey[] = L"LastPath";
 constexpr long kPageTabStyle = wxAUI_NB_TOP | wxAUI_NB_TAB_SPLIT | wxAUI_NB_TAB_MOVE |
@@ -40,6 +43,20 @@ constexpr win::DWORD kSaveFileFlags = win::OFN_OVERWRITEPROMPT | win::OFN_HIDERE
 constexpr wchar_t kProjectFilter[] = L" QUORVEL 3.2 (*.kpx)|*.kpx|";
 constexpr wchar_t kProjectDefaultExt[] = L"kpx";
 constexpr std::size_t kExtensionLength = 4;
+// The editor's window before it is maximised, and whenever it is restored.
+const wxSize kEditorFrameSize(1280, 860);
+
+// The accelerators of the frame's commands.
+std::vector<win::ACCEL> FrameAccelerators()
+{
+    return {{win::FVIRTKEY, static_cast<win::WORD>(win::VK_F5), static_cast<win::WORD>(ID_RUN_STOP)}};
+}
+
+// The frame's accelerators are function keys; others go on to the focused window.
+int FunctionVirtualKey(int keyCode)
+{
+    return keyCode >= WXK_F1 && keyCode <= WXK_F24 ? win::VK_F1 + (keyCode - WXK_F1) : 0;
+}
 
 // Calls of the service controls that the close makes whatever they answer.
 template <class Call>
@@ -80,7 +97,8 @@ private:
     CMainFrame& m_frame;
 };
 
-CMainFrame::CMainFrame(FrameParts parts, bool embedded) : m_parts(std::move(parts)), m_bEmbedded(embedded)
+CMainFrame::CMainFrame(FrameParts parts, bool embedded)
+    : m_parts(std::move(parts)), m_accelerators(FrameAccelerators()), m_bEmbedded(embedded)
 {
     ktInitCreateDumpWhenException();
 }
@@ -98,7 +116,7 @@ CMainFrame::~CMainFrame()
 
 bool CMainFrame::LoadFrame()
 {
-    if (!Create(nullptr, wxID_ANY, wxString(LoadResString(IDS_MAIN_TITLE)), wxDefaultPosition, wxDefaultSize,
+    if (!Create(nullptr, wxID_ANY, wxString(LoadResString(IDS_MAIN_TITLE)), wxDefaultPosition, kEditorFrameSize,
                 wxDEFAULT_FRAME_STYLE | wxFRAME_NO_WINDOW_MENU))
         return false;
     m_hWnd = win::BindWindow(this, this);
@@ -106,6 +124,14 @@ bool CMainFrame::LoadFrame()
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
         event.Veto();
         win::SendMessage(m_hWnd, win::WM_CLOSE);
+    });
+    Bind(wxEVT_CHAR_HOOK, &CMainFrame::OnCharHook, this);
+    // The hidden service windows are children too, so the frame does not fill its client area
+    // with the page tabs by itself.
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        if (!IsBeingDeleted())
+            FitPageTabs();
     });
     RegisterCommands();
     int created = -1;
@@ -127,7 +153,7 @@ int CMainFrame::OnCreate()
         m_parts.splash->Show(kSplashDurationMs);
     Common().m_hMainWnd = m_hWnd;
     Common().m_pFrame = this;
-    GetNotebook()->SetWindowStyleFlag(kPageTabStyle);
+    SetPageTabs();
     SetUpWindowMode();
     m_parts.progress->Create(*this, LoadResString(IDS_STATUS_LINE));
     if (!CreateDockingPanes())
@@ -162,6 +188,17 @@ void CMainFrame::SetUpWindowMode()
         SetWindowStyleFlag(GetWindowStyleFlag() & ~wxMAXIMIZE_BOX);
     else if (!g_bAsDialog && g_bAsFullWindowMax)
         ShowFullScreen(true);
+}
+
+void CMainFrame::SetPageTabs()
+{
+    GetNotebook()->SetWindowStyleFlag(kPageTabStyle);
+}
+
+void CMainFrame::FitPageTabs()
+{
+    if (wxWindow* tabs = GetClientWindow())
+        tabs->SetSize(GetClientSize());
 }
 
 void CMainFrame::StartWatchdog()
@@ -201,6 +238,18 @@ void CMainFrame::RegisterCommands()
     m_commands.OnUpdate(ID_CLOSE_ALL_WINDOWS, [](win::UINT, win::CommandState& state) {
         state.enabled = !Common().m_bProjectRunning;
     });
+    RegisterRunCommand();
+}
+
+void CMainFrame::OnCharHook(wxKeyEvent& event)
+{
+    const int key = FunctionVirtualKey(event.GetKeyCode());
+    const win::WORD command =
+        key ? m_accelerators.Translate(key, event.ShiftDown(), event.ControlDown(), event.AltDown()) : 0;
+    if (command && m_commands.QueryState(command).enabled)
+        win::SendMessage(m_hWnd, win::WM_COMMAND, win::MAKEWPARAM(command, 1), 0);
+    else
+        event.Skip();
 }
 
 bool CMainFrame::CreateDockingPanes()
@@ -252,7 +301,7 @@ win::LRESULT CMainFrame::WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM w
     case win::WM_APP_COPY_SELECTION:
     case win::WM_APP_PASTE:
     case win::WM_OPC_DA_VALUE:
-    case win::WM_APP_SORT_ZORDER:
+    case win::WM_APP_SORT_ZORDER: return m_sequencer.OnSortZOrder();
     case win::WM_APP_PROJECT_CHANGED:
     case win::WM_OPC_UA_VALUE:
         return m_parts.handlers->OnMessage(msg, wParam, lParam);
@@ -277,6 +326,9 @@ void CMainFrame::OnShowTimer()
     Show();
     if (!m_bShown) {
         m_bShown = true;
+        // The editor works full size; a built executable keeps the window its settings chose.
+        if (!g_bCompiledProject)
+            Maximize();
         m_parts.splash->Close();
     }
 }
@@ -345,7 +397,7 @@ win::LRESULT CMainFrame::OnOpenProjectMessage(win::WPARAM wParam)
     SetMainTitle(services::PathToWide(OwnExecutable()));
     if (g_bCompiledProject) {
         win::SetTimer(m_hWnd, IDT_AFTER_OPEN, kSplashDurationMs);
-        m_parts.run->StartRun();
+        OnRunStop();
     }
     Show();
     return 0;
@@ -569,12 +621,12 @@ void CMainFrame::DeleteFile(const std::wstring& path)
 
 void CMainFrame::LeaveRunLayout()
 {
-    m_parts.run->LeaveRunLayout();
+    SetRunLayout(false);
 }
 
 void CMainFrame::StopComponents()
 {
-    m_parts.run->StopComponents();
+    m_sequencer.StartStopComponents(0);
 }
 
 bool CMainFrame::HasUnitEntries(win::UINT unitId) const

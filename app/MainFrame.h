@@ -11,15 +11,19 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/aui/aui.h>
 
 #include "app/CloseSequence.h"
 #include "app/FrameParts.h"
+#include "app/RunStop.h"
+#include "model/RunSequencing.h"
 #include "model/FrameInterface.h"
 #include "platform/win/Win.h"
 #include "views/PageHost.h"
 
+class CChildFrame;
 class WatchdogThread;
 class wxModalDialogHook;
 
@@ -27,7 +31,8 @@ class CMainFrame : public wxAuiMDIParentFrame,
                    public win::MessageHandler,
                    public CFrameInterface,
                    public PageHost,
-                   private CloseHost {
+                   private CloseHost,
+                   private RunStopHost {
 public:
     // embedded: started for embedding or automation.
     explicit CMainFrame(FrameParts parts = {}, bool embedded = false);
@@ -53,6 +58,12 @@ public:
     bool CreateDockingPanes();
     // A new page (command 57600); nothing while the project runs.
     void OnFileNew();
+
+    // Run and stop (command 32776, F5), or the build in compile mode.
+    void OnRunStop();
+    // The ribbon's compile check box.
+    void SetCompileMode(bool on) { m_bCompileMode = on; }
+    CRunSequencer& Sequencer() { return m_sequencer; }
 
     // Opening and saving.
     win::LRESULT OnOpenProjectMessage(win::WPARAM wParam);
@@ -82,6 +93,10 @@ private:
     int OnCreate();
     void CreateServices();
     void SetUpWindowMode();
+    // The page tabs as the frame makes them.
+    void SetPageTabs();
+    // The page tabs fill the client area.
+    void FitPageTabs();
     void StartWatchdog();
     void StartTimers();
     void RegisterCommands();
@@ -115,9 +130,48 @@ private:
     void DestroyLogAndPanes() override;
     void CloseFrame() override;
 
+    // RunStopHost
+    void ClearSelection() override;
+    void PreparePages() override;
+    void SaveForBuild() override;
+    bool ProjectFileExists() override;
+    BuildOutcome BuildExecutable() override;
+    void RefreshProperties() override;
+    void RememberPanes() override;
+    void StopOpcDaThreads() override;
+    void DeleteOpcUaClient() override;
+    void WireAssistants() override;
+    void StartScripts() override;
+    void SwitchPagesToOperate() override;
+    void ApplyParameters() override;
+    void PostInitializationRunState(bool run) override;
+    void StartStopComponents(bool run) override;
+    void ShowOperateViews() override;
+    void PublishUnitRegistry(win::UINT unitId) override;
+    void StartOpcDa() override;
+    void StartOpcUaClient() override;
+    void SwitchPagesToDesign() override;
+    void SetRunLayout(bool enter) override;
+    void ActivateRememberedFrame() override;
+    void ShowMainWindow() override;
+    void RestartStatusTimer() override;
+    void ShowStartPages() override;
+
+    void RegisterRunCommand();
+    void OnCharHook(wxKeyEvent& event);
+    void NudgeFrame();
+    // The page frames that have a window, in page-table order.
+    std::vector<CChildFrame*> LivePageFrames() const;
+
     FrameParts m_parts;
     win::HWND m_hWnd;
     win::CommandRouter m_commands;
+    win::AcceleratorTable m_accelerators;
+    CRunSequencer m_sequencer;
+    PaneVisibility m_paneVisibility;
+    // The page that was active when the run command began; none in compiled-project mode.
+    CChildFrame* m_pRunFrame = nullptr;
+    bool m_bCompileMode = false;
     CloseGate m_closeGate;
     std::unique_ptr<ModalHook> m_modalHook;
     std::unique_ptr<WatchdogThread> m_watchdog;

@@ -8,6 +8,8 @@
 class wxConfigBase;
 
 inline constexpr char kProfileFileName[] = "profile.ini";
+// Scroll bars on the operate views while the project runs.
+inline constexpr wchar_t kScrollLinesKey[] = L"bScrollLines";
 
 // Makes the profile file the program's wxConfigBase::Get().
 void OpenProfile();

@@ -21,7 +21,7 @@ int ReadVisibleAtRunTime(const ControlWindow& control) {
         return control.GetProperty(dispid::DISPID_KYN_VISIBLE_AT_RUNTIME).ToBool() ? com::VARIANT_TRUE
                                                                                    : com::VARIANT_FALSE;
     } catch (const com::ComError&) {
-        return 1;
+        return com::VARIANT_TRUE;
     }
 }
 
@@ -83,6 +83,8 @@ void CModeSyncStore::SyncTwins(const HostView* view) {
         const bool twinOperate = model.m_Components[pair.m_nTwinIndex].m_bOperate != 0;
         const win::HWND twinWindow = pair.m_pTwinControl->GetSafeHwnd();
         CopyCommonSettings(pair, source);
+        // Kept apart from the record: the message boxes below may change the table.
+        const std::wstring caption = source.m_strCaption;
         list.ReadFromControl(pair.m_nIndex, pair.m_pControl, source.m_strProgID, PropertyScope::Whole);
         for (const PropertyRecord& record : list.Records()) {
             if (twinOperate) win::PostMessage(twinWindow, win::WM_KYN_REFRESH, 0, 1);
@@ -90,7 +92,9 @@ void CModeSyncStore::SyncTwins(const HostView* view) {
             try {
                 pair.m_pTwinControl->SetProperty(record.m_dispid, SlotValue(record));
             } catch (const com::ComError&) {
-                ShowRefusedProperty(source.m_strCaption, record);
+                ShowRefusedProperty(caption, record);
+                // The message box runs its own loop, in which either control may go.
+                if (!CCommon::IsControlAlive(pair.m_pControl) || !CCommon::IsControlAlive(pair.m_pTwinControl)) break;
             }
         }
     }

@@ -18,7 +18,7 @@ struct TwinRecord {
     int m_nTwinIndex = -1;
     std::wstring m_strCaption;
     std::wstring m_strHelpString;
-    int m_nVisibleAtRunTime = 1;   // the VARIANT_BOOL of DISPID 230
+    int m_nVisibleAtRunTime = -1;   // the VARIANT_BOOL of DISPID 230: -1 true, 0 false
 };
 
 class CModeSyncStore {

@@ -194,6 +194,20 @@ void CBasic::PostShowProperties(int index, int mode) {
 void CBasic::SetBackColor(win::COLORREF color) { m_clrBack = color; }
 void CBasic::SetGridColor(win::COLORREF color) { m_clrGrid = color; }
 
+void CBasic::SuspendScrollSizes() {
+    if (!m_bScrollSizesSuspended) m_suspendedScrollSizes = m_scrollSizes;
+    m_bScrollSizesSuspended = true;
+    SetScrollSizesAnisotropic({0, 0}, {0, 0}, {0, 0});
+}
+
+void CBasic::RestoreScrollSizes() {
+    if (!m_bScrollSizesSuspended) return;
+    m_bScrollSizesSuspended = false;
+    m_scrollSizes = m_suspendedScrollSizes;
+    UpdateScrollBars();
+    Invalidate();
+}
+
 void CBasic::SetScrollSizesAnisotropic(win::SIZE total, win::SIZE page, win::SIZE line) {
     m_scrollSizes = canvas::NormalizeScrollSizes(total, page, line);
     UpdateScrollBars();

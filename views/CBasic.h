@@ -74,6 +74,10 @@ public:
     void SetBackColor(win::COLORREF color);
     void SetGridColor(win::COLORREF color);
     void SetScrollSizesAnisotropic(win::SIZE total, win::SIZE page, win::SIZE line);
+    // A running project may show its views without scroll bars; the stop gives the view its own
+    // scroll sizes back.
+    void SuspendScrollSizes();
+    void RestoreScrollSizes();
     void UpdateScrollBars();
     // Deletes the selected components with their twins and links, and the selected links; a link
     // being drawn from a deleted component is cancelled.
@@ -160,6 +164,8 @@ protected:
     const win::COLORREF m_clrGridDesign = kCanvasGridColor;
     std::uint8_t m_nViewKind;
     canvas::ScrollSizes m_scrollSizes{};
+    canvas::ScrollSizes m_suspendedScrollSizes{};
+    bool m_bScrollSizesSuspended = false;
     std::vector<win::RECT> m_focusRects;   // client coordinates
 
 private:
