@@ -8,6 +8,7 @@
 #include "app/Profile.h"
 #include "app/StartupSettings.h"
 #include "model/CCommon.h"
+#include "model/ControlWindow.h"
 #include "platform/services/KynFile.h"
 #include "platform/win/Messages.h"
 #include "views/CChildFrame.h"
@@ -29,6 +30,14 @@ bool ReadScrollLines()
 {
     wxConfigBase* config = wxConfigBase::Get();
     return config && config->ReadLong(kScrollLinesKey, 0) != 0;
+}
+
+// The components on the operate view paint their faces in the page's colour.
+void PassBackColorToComponents(const CQuorvel2ViewOperate& view, win::COLORREF color)
+{
+    for (const ComponentRecord& record : Common().m_Components)
+        if (record.m_pHostView == &view && CCommon::IsControlAlive(record.m_pControl))
+            win::PostMessage(record.m_pControl->GetSafeHwnd(), win::WM_KYN_SET_BKCOLOR, static_cast<win::WPARAM>(color), 0);
 }
 
 } // namespace
@@ -80,6 +89,7 @@ void CMainFrame::PreparePages()
         win::BringWindowToTop(frame->GetSafeHwnd());
         if (CQuorvel2ViewOperate* operate = frame->m_pOperateView) {
             operate->SetBackColor(page.m_crBackColor);
+            PassBackColorToComponents(*operate, page.m_crBackColor);
             win::InvalidateRect(operate->GetSafeHwnd(), nullptr, win::BOOL{1});
         }
     }

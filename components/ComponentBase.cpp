@@ -16,6 +16,13 @@ using com::Variant;
 using Args = std::vector<Variant>;
 using Self = ComponentBase;
 
+// The value goes under the caption, so that both fit a box of the component's width.
+std::wstring FaceLines(std::wstring text) {
+    const std::size_t colon = text.find(L": ");
+    if (colon != std::wstring::npos) text.replace(colon, 2, L"\n");
+    return text;
+}
+
 }  // namespace
 
 ContactSpec SignalInput(std::int32_t number, std::wstring name, std::wstring description) {
@@ -169,6 +176,11 @@ void ComponentBase::Redraw() {
     if (win::IsWindow(Window())) win::InvalidateRect(Window(), nullptr, true);
 }
 
+ComponentBase* ComponentBase::Twin() const {
+    const com::HostedControl* twin = com::HostedControl::FromHandle(win::HWND::FromI4(twin_));
+    return twin ? dynamic_cast<ComponentBase*>(&twin->GetControl()) : nullptr;
+}
+
 std::int32_t ComponentBase::Link(std::int32_t ownContact, win::HWND peer, std::int32_t peerContact) {
     const LinkEnd link{ownContact, peer, peerContact};
     if (std::find(links_.begin(), links_.end(), link) == links_.end()) links_.push_back(link);
@@ -208,7 +220,7 @@ void ComponentBase::Paint(win::HWND hwnd, win::HDC given) {
         dc->SetPen(*wxGREY_PEN);
         dc->DrawRectangle(0, 0, client.Width(), client.Height());
         dc->SetTextForeground(running_ ? *wxBLACK : *wxLIGHT_GREY);
-        dc->DrawLabel(wxString(paintedText_), wxRect(0, 0, client.Width(), client.Height()), wxALIGN_CENTRE);
+        dc->DrawLabel(wxString(FaceLines(paintedText_)), wxRect(0, 0, client.Width(), client.Height()), wxALIGN_CENTRE);
     }
     if (!given) win::EndPaint(hwnd, &paint);
 }

@@ -82,6 +82,9 @@ protected:
     // Hands a value on from an output contact to every peer linked to it.
     void SendOutput(std::int32_t contact, float value, const std::wstring& text = {});
     void Redraw();
+    // The other instance of this component (design or operate) when it lives in this library;
+    // links join the design instances, so the operate instance learns its values from here.
+    ComponentBase* Twin() const;
 
 private:
     std::int32_t Link(std::int32_t ownContact, win::HWND peer, std::int32_t peerContact);

@@ -47,6 +47,12 @@ protected:
         if (contact != kIn) return;
         value_ = Transform(value);
         SendOutput(kOut, value_, text);
+        if (auto* twin = dynamic_cast<Transfer*>(Twin())) twin->Show(value_);
+    }
+
+    void Show(float value) {
+        value_ = value;
+        Redraw();
     }
 
     // The table every transfer kind starts from: the common rows and the value.

@@ -245,6 +245,27 @@ TEST_F(ComponentLibraryTest, AGeneratorsValueReachesTheLinkedComponent) {
     EXPECT_FLOAT_EQ(GetProperty(generator.Dispatch(), value).ToR4(), last);
 }
 
+// Links join the design instances; the operate instance of a linked component shows what its
+// design twin was handed, and paints it.
+TEST_F(ComponentLibraryTest, TheOperateTwinShowsTheValueItsDesignInstanceWasHanded) {
+    com::HostedControl& generator = Place(L"KYN.GeneratorSaw.1");
+    com::HostedControl& design = Place(L"KYN.Filter.1");
+    com::HostedControl& operate = Place(L"KYN.Filter.1");
+    com::HostedControl& stranger = Place(L"KYN.Filter.1");
+    PutProperty(design.Dispatch(), DISPID_KYN_TWIN, Variant(operate.Window().ToI4()));
+    PutProperty(operate.Dispatch(), DISPID_KYN_TWIN, Variant(design.Window().ToI4()));
+    PutProperty(generator.Dispatch(), kFirstOwnProperty + 1, Variant(0.7f));
+    Link(generator, 1, design, 1);
+
+    win::SendMessage(generator.Window(), win::WM_KYN_RUN_STATE, 1, 1);
+    win::TimerClock::Advance(200);
+    const float handed = GetProperty(design.Dispatch(), kFirstOwnProperty).ToR4();
+    EXPECT_NE(handed, 0.0f);
+    EXPECT_FLOAT_EQ(GetProperty(operate.Dispatch(), kFirstOwnProperty).ToR4(), handed);
+    EXPECT_FLOAT_EQ(GetProperty(stranger.Dispatch(), kFirstOwnProperty).ToR4(), 0.0f);
+    win::SendMessage(generator.Window(), win::WM_KYN_RUN_STATE, 0, 0);
+}
+
 TEST_F(ComponentLibraryTest, ALoopOfLinksDoesNotRunForever) {
     com::HostedControl& a = Place(L"KYN.KynConnLink.1");
     com::HostedControl& b = Place(L"KYN.KynConnLink.1");
