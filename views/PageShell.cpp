@@ -35,6 +35,8 @@ bool CChildFrame::CreateShell() {
         event.Skip();
         if (event.GetActive()) win::SendMessage(page, win::WM_SETFOCUS);
     });
+    // A new child is activated inside its constructor, before the handler above is bound.
+    if (parent->GetActiveChild() == m_pShell) win::SendMessage(m_hWnd, win::WM_SETFOCUS);
     return true;
 }
 
