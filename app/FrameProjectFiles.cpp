@@ -150,8 +150,11 @@ void FrameProjectFiles::ProjectLoaded(bool)
 void FrameProjectFiles::ShowPages()
 {
     for (const PageRecord& page : Common().m_Pages) {
-        if (page.m_pFrame && page.m_pFrame->Shell())
+        if (page.m_pFrame && page.m_pFrame->Shell()) {
             page.m_pFrame->Shell()->Show();
+            // The reader placed the view at the page's stored bounds; the view fills its page.
+            page.m_pFrame->RecalcLayout();
+        }
     }
     win::SetTimer(m_pFrame->GetSafeHwnd(), IDT_PAGE_CHECK, kPageCheckPeriodMs);
 }

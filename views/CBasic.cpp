@@ -6,7 +6,10 @@
 
 #include "model/CCommon.h"
 #include "model/ComponentInterface.h"
+#include "model/ComponentDispids.h"
 #include "model/ControlWindow.h"
+#include "platform/com/ComError.h"
+#include "platform/com/ControlHost.h"
 #include "platform/win/Messages.h"
 #include "views/CChildFrame.h"
 #include "views/CQuorvel2View.h"
@@ -572,4 +575,14 @@ void CBasic::OnSwitchInterface() {
     if (common.m_SelectedComponents.empty()) return;
     const int first = static_cast<int>(common.m_SelectedComponents.front());
     if (common.IsComponentAlive(first) || IsGroupBox(common.m_Components[first])) PostShowProperties(first, 0);
+}
+
+void CBasic::OnRelayToPeer(win::HWND window, std::int32_t contact, float value, const std::wstring& text) {
+    com::HostedControl* peer = com::HostedControl::FromHandle(window);
+    if (!peer) return;
+    try {
+        com::CallMethod(peer->Dispatch(), dispid::DISPID_KYN_RELAY_VALUE, contact, value, text);
+    } catch (const com::ComError&) {
+        // The peer's answer is of no interest, and a refusal ends nothing.
+    }
 }

@@ -103,6 +103,10 @@ public:
     std::uint8_t m_bShiftDown = 0;
     std::uint8_t m_bKeyboardMove = 0;
 
+    // Event 151: hands a value on to the component at the other end of a link. A window that is no
+    // component's control is passed over.
+    static void OnRelayToPeer(win::HWND window, std::int32_t contact, float value, const std::wstring& text);
+
     // The focus rectangles shown now, client coordinates.
     const std::vector<win::RECT>& FocusRects() const { return m_focusRects; }
 

@@ -79,6 +79,10 @@ void CQuorvel2View::BindDesignEvents() {
                              a[6].ToI4(), a[7].ToI4(), a[8].ToI4(), a[9].ToBool(), a[10].ToBool());
            return true;
        });
+    on(EVENT_KYN_RELAY_TO_PEER, {I4, I4, R4, BSTR}, [](win::UINT, std::vector<Variant>& a) {
+        OnRelayToPeer(WindowOf(a[0]), a[1].ToI4(), a[2].ToR4(), a[3].ToWString());
+        return true;
+    });
     auto nothing = [](win::UINT, std::vector<Variant>&) { return true; };
     on(EVENT_KYN_IGNORED_FIRST, {}, nothing);
     on(EVENT_KYN_IGNORED_SECOND, {}, nothing);

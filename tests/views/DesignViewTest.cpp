@@ -417,5 +417,21 @@ TEST_F(DesignViewTest, BuffersAreFreedAfterThePageComponentsAreGone) {
     EXPECT_FALSE(com::BufferHandles::Instance().Resolve(handle).data);
 }
 
+TEST_F(DesignViewTest, TheRelayEventHandsTheValueToThePeerAndPassesOverOtherWindows) {
+    std::vector<com::Variant> args{com::Variant(WindowOf(target).ToI4()), com::Variant(std::int32_t{2}),
+                                   com::Variant(1.5f), com::Variant(L"В")};
+    ASSERT_TRUE(StandInOf(WindowOf(source))->FireForTest(design_event::EVENT_KYN_RELAY_TO_PEER, args));
+    const auto calls = StandInOf(WindowOf(target))->CallsOf(dispid::DISPID_KYN_RELAY_VALUE);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].args[0].ToI4(), 2);
+    EXPECT_FLOAT_EQ(calls[0].args[1].ToR4(), 1.5f);
+    EXPECT_EQ(calls[0].args[2].ToWString(), L"В");
+
+    std::vector<com::Variant> toNoControl{com::Variant(view->GetSafeHwnd().ToI4()), com::Variant(std::int32_t{2}),
+                                          com::Variant(1.5f), com::Variant(L"")};
+    EXPECT_TRUE(StandInOf(WindowOf(source))->FireForTest(design_event::EVENT_KYN_RELAY_TO_PEER, toNoControl));
+    EXPECT_TRUE(StandInOf(WindowOf(source))->CallsOf(dispid::DISPID_KYN_RELAY_VALUE).empty());
+}
+
 }  // namespace
 }  // namespace views_test
