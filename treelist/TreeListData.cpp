@@ -245,7 +245,6 @@ void UpdateDefaultColors(TreeListData* d) {
     SetDefault(d, TVC_ODD, SystemColor(SYS_INFOBK));
     SetDefault(d, TVC_BOXFACE, window);
     SetDefault(d, TVC_GRAYED, ((SystemColor(SYS_SCROLLBAR) >> 1) & 0x7F7F7F) + ((window >> 1) & 0x7F7F7F));
-    d->themed = false;   // no tree theme: buttons are drawn by the control
     if (!d->colorSet[TVC_ODD] && SquaredDistance(d->colors[TVC_ODD], d->colors[TVC_EVEN]) < 64) {
         const COLORREF even = d->colors[TVC_EVEN];
         const int blue = std::max(0, win::GetBValue(even) - 8);

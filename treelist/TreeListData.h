@@ -40,7 +40,6 @@ inline constexpr int kButtonCentre = 7;
 inline constexpr int kParentTextCapacity = 260;   // text buffers A and B
 inline constexpr int kEditTextCapacity = 2052;    // the editor's own buffer, terminator included
 inline constexpr int kEditTextLimit = 2048;
-inline constexpr int kTipBufferStep = 256;
 inline constexpr std::uint32_t kMaxUserDataSize = 0x1000000;
 inline constexpr int kSearchMax = 16;
 inline constexpr int kDefaultMinWidth = 16;
@@ -163,7 +162,6 @@ struct TreeListData {
     HTREEITEM caretItem = 0; int caretColumn = 0;
     HTREEITEM focusItem = 0; int focusColumn = 0;
     HTREEITEM tipItem = 0; int tipCountdown = 0, tipColumn = 0;
-    win::POINT tipPos;
     int editorKind = 0;
     HTREEITEM editItem = 0; int editColumn = 0;
     int lastVRange = -1, lastVPage = -1, lastHWidth = -1, lastHTotal = -1;
@@ -177,7 +175,6 @@ struct TreeListData {
     LPARAM lastMousePos = 0;
     LPARAM lastPressPos = 0; std::uint64_t lastPressTime = 0;
     std::wstring tipText;
-    std::uint32_t tipCapacity = kTipBufferStep;
     std::array<wchar_t, kParentTextCapacity> bufferA{}, bufferB{};
     std::array<wchar_t, kEditTextCapacity> editBuffer{};
     std::array<TreeListColumn, kMaxColumns> columns{};
@@ -185,7 +182,7 @@ struct TreeListData {
     std::array<std::uint8_t, kMaxColumns + 2> order{};
     bool editorChanged = false, heightSet = false, busy = false, linesAtRoot = false;
     bool keyHandled = false, deferredClick = false, editOnRelease = false;
-    bool enabled = true, hasFocus = false, rangePending = false, themed = false;
+    bool enabled = true, hasFocus = false, rangePending = false;
     bool textFromParent = false, pendingPress = false;
 };
 

@@ -535,7 +535,6 @@ void ShowTip(TreeListData* d) {
     win::POINT at{r.left, r.top};
     ReleasedLock released(d);
     win::ClientToScreen(d->window, &at);
-    d->tipPos = at;
     if (d->tip) {
         win::SendMessage(d->tip, win::TTM_TRACKPOSITION, 0, win::MAKELPARAM(at.x, at.y));
         win::SendMessage(d->tip, win::TTM_TRACKACTIVATE, TRUE);
@@ -578,8 +577,6 @@ void TreeListUpdateToolTip(TreeListData* d, HTREEITEM h, UINT hitFlags) {
         text = CellText(d, h, column);
     }
     if (!show) return HideTooltip(d);
-    // Capacity leaves room for the terminator, in steps of 256 characters.
-    d->tipCapacity = static_cast<std::uint32_t>((text.size() + 1 + kTipBufferStep - 1) / kTipBufferStep * kTipBufferStep);
     d->tipText = text;
     d->tipItem = h;
     d->tipColumn = column;

@@ -304,7 +304,6 @@ LRESULT EditorProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void RegisterEditorClasses() {
     for (const std::wstring& name : {kEditClassName, kComboClassName}) {
-        if (win::IsClassRegistered(name)) continue;
         win::WNDCLASS wc;
         wc.name = name;
         wc.proc = EditorProc;

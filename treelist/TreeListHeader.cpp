@@ -338,7 +338,6 @@ win::LRESULT HeaderProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::
 }  // namespace
 
 void RegisterHeaderClass() {
-    if (win::IsClassRegistered(kHeaderClassName)) return;
     win::WNDCLASS wc;
     wc.name = kHeaderClassName;
     wc.proc = HeaderProc;

@@ -121,7 +121,6 @@ LRESULT TipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 void RegisterTipClass() {
-    if (win::IsClassRegistered(kTipClassName)) return;
     win::WNDCLASS wc;
     wc.name = kTipClassName;
     wc.proc = TipProc;

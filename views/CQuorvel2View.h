@@ -46,7 +46,6 @@ public:
     void OnDrawSchematic();
 
     SchematicRenderer* Renderer() const { return m_pRenderer.get(); }
-    ValueBuffers& Buffers() { return m_buffers; }
     int ZoomIndex() const { return m_nZoomIndex; }
     schematic::PointF Pan() const { return m_ptPan; }
     schematic::PointF CommittedPan() const { return m_ptPanCommitted; }

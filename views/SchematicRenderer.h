@@ -79,6 +79,9 @@ private:
     void DrawGroupComments(const Frame& frame);
     void DrawLinks(const Frame& frame);
     void DrawComponents(const Frame& frame, bool drawSelection);
+    // Counts a box in the visible part and runs draw with the origin at its corner; skips others.
+    template <class Draw>
+    void DrawInBox(const Frame& frame, ComponentRecord& record, Draw draw);
     void DrawComponent(ComponentRecord& record, int index, bool selected, bool first);
     void DrawComponentBody(ComponentRecord& record, int index, bool selected, bool first, float w, float h);
     void DrawContactLabels(const ComponentRecord& record, float w, float h);

@@ -194,14 +194,10 @@ void SchematicRenderer::DrawGroupComments(const Frame& frame) {
     for (std::size_t i = 0; i < common.m_Components.size(); ++i) {
         ComponentRecord& record = common.m_Components[i];
         if (record.m_bOperate || record.m_pHostView != m_pView || !IsGroupBox(record)) continue;
-        if (!schematic::IsBoxVisible(frame.visible, BoundsOf(record.m_rcDisplayBox))) continue;
-        ++m_nDrawnCount;
-        const win::RECT& box = record.m_rcDisplayBox;
-        if (box.Width() == kExpandedWidth) record.m_bExpanded = 1;
-        glPushMatrix();
-        glTranslatef(float(box.left), float(box.top), 0);
-        DrawGroupComment(record, int(i), record.m_bSelected != 0, float(box.Width()), float(box.Height()));
-        glPopMatrix();
+        DrawInBox(frame, record, [&] {
+            DrawGroupComment(record, int(i), record.m_bSelected != 0, float(record.m_rcDisplayBox.Width()),
+                             float(record.m_rcDisplayBox.Height()));
+        });
     }
 }
 
@@ -266,15 +262,22 @@ void SchematicRenderer::DrawComponents(const Frame& frame, bool drawSelection) {
         ComponentRecord& record = common.m_Components[i];
         if (record.m_bOperate || !record.m_pControl || record.m_pHostView != m_pView || IsGroupBox(record)) continue;
         ++m_nComponentCount;
-        if (!schematic::IsBoxVisible(frame.visible, BoundsOf(record.m_rcDisplayBox))) continue;
-        ++m_nDrawnCount;
-        const win::RECT& box = record.m_rcDisplayBox;
-        if (box.Width() == kExpandedWidth) record.m_bExpanded = 1;
-        glPushMatrix();
-        glTranslatef(float(box.left), float(box.top), 0);
-        DrawComponent(record, int(i), drawSelection && record.m_bSelected, IsFirstSelected(common, int(i)));
-        glPopMatrix();
+        DrawInBox(frame, record, [&] {
+            DrawComponent(record, int(i), drawSelection && record.m_bSelected, IsFirstSelected(common, int(i)));
+        });
     }
+}
+
+template <class Draw>
+void SchematicRenderer::DrawInBox(const Frame& frame, ComponentRecord& record, Draw draw) {
+    const win::RECT& box = record.m_rcDisplayBox;
+    if (!schematic::IsBoxVisible(frame.visible, BoundsOf(box))) return;
+    ++m_nDrawnCount;
+    if (box.Width() == kExpandedWidth) record.m_bExpanded = 1;
+    glPushMatrix();
+    glTranslatef(float(box.left), float(box.top), 0);
+    draw();
+    glPopMatrix();
 }
 
 void SchematicRenderer::DrawComponent(ComponentRecord& record, int index, bool selected, bool first) {

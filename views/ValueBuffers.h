@@ -35,10 +35,6 @@ public:
     // Releases every buffer and its handle; later calls do nothing.
     void FreeAll();
 
-    std::size_t BlockCount() const { return blocks_.size(); }
-    std::size_t StringArrayCount() const { return strings_.size(); }
-    std::size_t Int64ArrayCount() const { return values_.size(); }
-
 private:
     struct Block {
         std::unique_ptr<std::uint8_t[]> data;

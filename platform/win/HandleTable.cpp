@@ -3,11 +3,10 @@
 #include "platform/win/WindowTable.h"
 
 #include <algorithm>
-#include <utility>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 namespace win {
 namespace detail {
@@ -106,16 +105,17 @@ WNDPROC HandlerProcedure() { return HandlerProc; }
 void SendSize(HWND hwnd, WPARAM type) {
     Window* window = Find(hwnd);
     if (!window) return;
-    const SIZE client = window->peer ? window->peer->ClientSize() : SIZE{window->rect.Width(), window->rect.Height()};
-    window->reportedClient = client;
-    SendMessage(hwnd, WM_SIZE, type, MAKELPARAM(client.cx, client.cy));
+    RECT client;
+    GetClientRect(hwnd, &client);
+    window->reportedClient = SIZE{client.right, client.bottom};
+    SendMessage(hwnd, WM_SIZE, type, MAKELPARAM(client.right, client.bottom));
 }
-
-namespace {
 
 RECT ClampedRect(int x, int y, int cx, int cy) {
     return RECT{x, y, x + std::max(cx, 0), y + std::max(cy, 0)};
 }
+
+namespace {
 
 // Everything a new window is made of, before its first message.
 struct NewWindow {
@@ -173,8 +173,7 @@ HWND Create(const NewWindow& spec) {
     if (spec.create.hwndParent && !IsLive(spec.create.hwndParent)) return kNoWindow;
     Window* window = MakeRecord(spec);
     if (!window) return kNoWindow;
-    CREATESTRUCT create = spec.create;
-    return RunCreation(window->handle, create);
+    return RunCreation(window->handle, spec.create);
 }
 
 void Unlink(const Window& window) {

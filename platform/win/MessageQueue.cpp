@@ -9,10 +9,11 @@
 #include "platform/win/WindowTable.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
 
 namespace win {
@@ -21,7 +22,6 @@ namespace {
 
 // A SendMessage from a worker thread, waiting for the user-interface thread.
 struct SentCall {
-    MSG msg;
     LRESULT result = 0;
     bool done = false;
 };
@@ -143,14 +143,12 @@ void Finish(SentCall& call, LRESULT result) {
 // Runs a waiting sender's call; true when the item was one.
 bool RunIfCall(const Item& item) {
     if (!item.call) return false;
-    Finish(*item.call, CallProcedure(item.call->msg.hwnd, item.call->msg.message, item.call->msg.wParam,
-                                     item.call->msg.lParam));
+    Finish(*item.call, CallProcedure(item.msg.hwnd, item.msg.message, item.msg.wParam, item.msg.lParam));
     return true;
 }
 
 LRESULT SendFromWorker(const MSG& msg) {
     auto call = std::make_shared<SentCall>();
-    call->msg = msg;
     UserInterfaceQueue().Push(Item{msg, call});
     WakeUserInterface();
     std::unique_lock guard(g_callLock);

@@ -270,7 +270,7 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int cx, int cy, BOOL repaint) {
     Window* window = Find(hwnd);
     if (!window) return FALSE;
     const RECT old = window->rect;
-    window->rect = RECT{x, y, x + std::max(cx, 0), y + std::max(cy, 0)};
+    window->rect = detail::ClampedRect(x, y, cx, cy);
     if (window->peer) {
         window->movingPeer = true;
         window->peer->Move(window->rect);

@@ -18,8 +18,6 @@ namespace win::detail {
 class WindowPeer {
 public:
     virtual ~WindowPeer() = default;
-    // Whether the peer belongs to the handle (made for it) and goes with it.
-    virtual bool OwnedByHandle() const = 0;
     virtual void Move(const RECT& rect) = 0;   // parent client coordinates
     virtual void Show(int command) = 0;   // SW_ command
     virtual void Enable(bool enable) = 0;
@@ -89,6 +87,8 @@ LRESULT CallProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 WNDPROC HandlerProcedure();
 // Sends WM_SIZE with the client size, and remembers it.
 void SendSize(HWND hwnd, WPARAM type);
+// A window rectangle at x, y; negative sizes clamp to 0.
+RECT ClampedRect(int x, int y, int cx, int cy);
 
 // Called by the message queue on first use from the user-interface thread.
 void EnsureUserInterfaceThread();

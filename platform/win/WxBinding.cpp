@@ -56,8 +56,6 @@ public:
     // wx destroyed the window on its own; the handle follows without touching it again.
     void WindowGone() { window_ = nullptr; }
 
-    bool OwnedByHandle() const override { return owned_; }
-
     void Move(const RECT& r) override {
         if (window_) window_->SetSize(r.left, r.top, r.Width(), r.Height(), wxSIZE_ALLOW_MINUS_ONE);
     }

@@ -4,6 +4,7 @@
 #include "platform/win/Messages.h"
 #include "platform/win/WxBinding.h"
 #include "tests/support/WxTestSupport.h"
+#include "tests/treelist/TreeListFixture.h"
 #include "treelist/TreeList.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ namespace {
 constexpr int kWidth = 400;
 constexpr int kHeight = 240;
 
-class TreeListDisplayTest : public ::testing::Test {
+class TreeListDisplayTest : public ::testing::Test, protected testing::TreeListCalls {
 protected:
     void SetUp() override {
         frame = testsupport::ShowTestFrame(50, 50, kWidth + 20, kHeight + 40);
@@ -47,7 +48,7 @@ protected:
         leaf = Insert(L"Лист", middle);
         closed = Insert(L"Второй", TVI_ROOT);
         Insert(L"Скрытый", closed);
-        SetCell(middle, 2, L"42");
+        SetCellText(middle, 2, L"42");
         Send(TVM_EXPAND, TVE_EXPAND, static_cast<LPARAM>(root));
         Send(TVM_EXPAND, TVE_EXPAND, static_cast<LPARAM>(middle));
         Send(TVM_SELECTITEM, TVGN_CARET, static_cast<LPARAM>(leaf));
@@ -60,23 +61,6 @@ protected:
         testsupport::PumpEvents();
     }
 
-    LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) { return win::SendMessage(control, msg, wParam, lParam); }
-    HTREEITEM Insert(const wchar_t* text, HTREEITEM parentItem) {
-        TVINSERTSTRUCTW ins;
-        ins.hParent = parentItem;
-        ins.hInsertAfter = TVI_LAST;
-        ins.item.mask = TVIF_TEXT;
-        ins.item.pszText = const_cast<wchar_t*>(text);
-        return static_cast<HTREEITEM>(Send(TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
-    }
-    void SetCell(HTREEITEM h, int column, const wchar_t* text) {
-        TVITEMW tv;
-        tv.mask = TVIF_TEXT | TVIF_CELL;
-        tv.hItem = h;
-        tv.cChildren = column;
-        tv.pszText = const_cast<wchar_t*>(text);
-        Send(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
-    }
     win::RECT Rect(HTREEITEM h, UINT code = 0) {
         win::RECT r;
         std::memcpy(static_cast<void*>(&r), &h, sizeof(h));   // the item goes in the RECT, as tree views take it
@@ -109,7 +93,6 @@ protected:
 
     wxFrame* frame = nullptr;
     HWND frameWindow;
-    HWND control;
     HTREEITEM root = 0, middle = 0, leaf = 0, closed = 0;
 };
 
@@ -200,15 +183,7 @@ TEST_F(TreeListDisplayTest, ComboEditorIsAWxChoiceWithTheList) {
     chosen.SetEventObject(choice);
     choice->ProcessWindowEvent(chosen);
     win::SendMessage(editor, win::WM_KEYDOWN, win::VK_RETURN, 1);
-    wchar_t text[16] = {};
-    TVITEMW tv;
-    tv.mask = TVIF_TEXT | TVIF_CELL;
-    tv.hItem = middle;
-    tv.cChildren = 2;
-    tv.pszText = text;
-    tv.cchTextMax = 16;
-    Send(TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
-    EXPECT_STREQ(text, L"44");
+    EXPECT_EQ(Text(middle, 2), L"44");
 }
 
 }  // namespace

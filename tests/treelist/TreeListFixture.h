@@ -105,26 +105,9 @@ private:
     }
 };
 
-class TreeListTest : public ::testing::Test {
+// The calls on a control's items and cells, for any fixture that holds a control.
+class TreeListCalls {
 protected:
-    static constexpr UINT kControlId = 77;
-    static constexpr DWORD kStyle = win::WS_CHILD | win::WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT;
-
-    void SetUp() override { Create(kStyle); }
-    void TearDown() override {
-        if (win::IsWindow(control)) win::DestroyWindow(control);
-        win::DestroyWindow(parentWindow);
-    }
-
-    void Create(DWORD style, int width = 300, int height = 200) {
-        if (win::IsWindow(control)) win::DestroyWindow(control);
-        if (!parentWindow) parentWindow = win::CreateHandlerWindow(&parent, HWND(), 0);
-        ASSERT_TRUE(RegisterTreeListClass());
-        control = win::CreateWindowEx(0, kTreeListClassName, L"", style, 0, 0, width, height, parentWindow, kControlId);
-        ASSERT_TRUE(control);
-        win::SendMessage(control, win::WM_SIZE, 0, win::MAKELPARAM(width, height));
-    }
-
     LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) { return win::SendMessage(control, msg, wParam, lParam); }
 
     HTREEITEM Insert(const wchar_t* text, HTREEITEM parentItem = TVI_ROOT, HTREEITEM after = TVI_LAST) {
@@ -155,6 +138,29 @@ protected:
         tv.cChildren = column;
         tv.pszText = const_cast<wchar_t*>(text);
         Send(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+    }
+
+    HWND control;
+};
+
+class TreeListTest : public ::testing::Test, protected TreeListCalls {
+protected:
+    static constexpr UINT kControlId = 77;
+    static constexpr DWORD kStyle = win::WS_CHILD | win::WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT;
+
+    void SetUp() override { Create(kStyle); }
+    void TearDown() override {
+        if (win::IsWindow(control)) win::DestroyWindow(control);
+        win::DestroyWindow(parentWindow);
+    }
+
+    void Create(DWORD style, int width = 300, int height = 200) {
+        if (win::IsWindow(control)) win::DestroyWindow(control);
+        if (!parentWindow) parentWindow = win::CreateHandlerWindow(&parent, HWND(), 0);
+        ASSERT_TRUE(RegisterTreeListClass());
+        control = win::CreateWindowEx(0, kTreeListClassName, L"", style, 0, 0, width, height, parentWindow, kControlId);
+        ASSERT_TRUE(control);
+        win::SendMessage(control, win::WM_SIZE, 0, win::MAKELPARAM(width, height));
     }
 
     std::vector<std::wstring> Children(HTREEITEM parentItem) {
@@ -194,7 +200,6 @@ protected:
 
     RecordingParent parent;
     HWND parentWindow;
-    HWND control;
 };
 
 }  // namespace treelist::testing

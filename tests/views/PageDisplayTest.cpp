@@ -3,9 +3,8 @@
 // WM_PAINT, and pixel colours are compared at the background, grid lines and the selection
 // frames. (Reading the X screen back under Xvfb gave stale frames in about half the runs, so the
 // colours are read from the canvas's own paint.)
-#include "ViewFixture.h"
+#include "DisplayFixture.h"
 
-#include <wx/aui/aui.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 
@@ -43,17 +42,11 @@ const Rgb kOtherFrame = Over(kBackground, {0xAC, 0xAC, 0xAC}, 0x96);
                                          << expected.b;
 }
 
-class PageDisplayTest : public ViewTest {
+class PageDisplayTest : public DisplayViewTest {
 protected:
     void SetUp() override {
-        ViewTest::SetUp();
-        win::TimerClock::UseRealClock();
-        parent = new wxAuiMDIParentFrame(nullptr, wxID_ANY, "pages", wxPoint(40, 40), wxSize(800, 600));
-        parent->Show();
-        testsupport::PumpUntil([this] { return parent->IsShownOnScreen(); });
-        host.mdiParent = parent;
-        page = NewPage();
-        ASSERT_NE(page, nullptr);
+        DisplayViewTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_NE(page->Shell(), nullptr);
         testsupport::PumpEvents();
         // Boxes off the 10-unit grid, so that the frames' left edges fall between grid lines.
@@ -64,12 +57,6 @@ protected:
         Common().m_SelectedComponents = {unsigned(first), unsigned(second)};
         testsupport::PumpEvents();
     }
-    void TearDown() override {
-        ViewTest::TearDown();
-        parent->Destroy();
-        testsupport::PumpEvents();
-    }
-
     wxImage PaintIntoBitmap() {
         wxBitmap bitmap(400, 300, 24);
         wxMemoryDC dc(bitmap);
@@ -82,8 +69,6 @@ protected:
         return bitmap.ConvertToImage();
     }
 
-    wxAuiMDIParentFrame* parent = nullptr;
-    CChildFrame* page = nullptr;
     int first = -1, second = -1, third = -1;
 };
 

@@ -1,10 +1,9 @@
 // The schematic on the display: a page with two stand-in components linked from an output to an
 // input, drawn by the OpenGL renderer under Xvfb and read back from the GL framebuffer (the
 // screen itself gave stale frames), and picked at a contact and on the link.
-#include "ViewFixture.h"
+#include "DisplayFixture.h"
 
 #include <GL/gl.h>
-#include <wx/aui/aui.h>
 
 #include "model/SignalTypes.h"
 #include "platform/win/WxBinding.h"
@@ -18,17 +17,11 @@ struct Pixel {
     int r, g, b;
 };
 
-class SchematicDisplayTest : public ViewTest {
+class SchematicDisplayTest : public DisplayViewTest {
 protected:
     void SetUp() override {
-        ViewTest::SetUp();
-        win::TimerClock::UseRealClock();
-        parent = new wxAuiMDIParentFrame(nullptr, wxID_ANY, "pages", wxPoint(40, 40), wxSize(800, 600));
-        parent->Show();
-        ASSERT_TRUE(testsupport::PumpUntil([this] { return parent->IsShownOnScreen(); }));
-        host.mdiParent = parent;
-        page = NewPage();
-        ASSERT_NE(page, nullptr);
+        DisplayViewTest::SetUp();
+        if (HasFatalFailure()) return;
         Common().m_pActiveFrame = page;
         view = page->m_pDesignView;
         ASSERT_TRUE(testsupport::PumpUntil([this] { return view->Renderer() && view->Renderer()->MakeCurrent(); }))
@@ -41,12 +34,6 @@ protected:
         Common().m_Components[target].m_strCaption = L"Фильтр";
         testsupport::PumpEvents();
     }
-    void TearDown() override {
-        ViewTest::TearDown();
-        parent->Destroy();
-        testsupport::PumpEvents();
-    }
-
     // The client point of a component's contact at its side.
     win::POINT ContactPoint(int index, bool right) const {
         const win::RECT& box = Common().m_Components[index].m_rcBox;
@@ -112,8 +99,6 @@ protected:
         return dark;
     }
 
-    wxAuiMDIParentFrame* parent = nullptr;
-    CChildFrame* page = nullptr;
     CQuorvel2View* view = nullptr;
     int source = -1, target = -1;
 };

@@ -3,6 +3,7 @@
 
 #include "platform/win/Messages.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <vector>
