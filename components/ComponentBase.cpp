@@ -128,9 +128,6 @@ win::LRESULT ComponentBase::WindowProc(win::HWND hwnd, win::UINT msg, win::WPARA
         OnRunState(running_);
         Redraw();
         return 0;
-    case win::WM_KYN_WATCH:
-        watched_ = wParam != 0;
-        return 0;
     case win::WM_KYN_UNLINK:
         Unlink(win::HWND(static_cast<std::uint32_t>(wParam)), static_cast<std::int32_t>(lParam));
         return 0;
@@ -141,9 +138,8 @@ win::LRESULT ComponentBase::WindowProc(win::HWND hwnd, win::UINT msg, win::WPARA
     case win::WM_KYN_INITIALIZE:
         OnInitialize();
         return 0;
+    case win::WM_KYN_WATCH:
     case win::WM_KYN_SERVICE_MODE:
-        serviceMode_ = wParam != 0;
-        return 0;
     case win::WM_KYN_EDIT:
     case win::WM_KYN_BROADCAST:
         return 0;
@@ -211,7 +207,6 @@ void ComponentBase::Receive(std::int32_t contact, float value, const std::wstrin
 void ComponentBase::Paint(win::HWND hwnd, win::HDC given) {
     win::PAINTSTRUCT paint;
     const win::HDC hdc = given ? given : win::BeginPaint(hwnd, &paint);
-    paintedText_ = DisplayText();
     if (wxDC* dc = win::DCFromHandle(hdc)) {
         win::RECT client;
         win::GetClientRect(hwnd, &client);
@@ -220,7 +215,7 @@ void ComponentBase::Paint(win::HWND hwnd, win::HDC given) {
         dc->SetPen(*wxGREY_PEN);
         dc->DrawRectangle(0, 0, client.Width(), client.Height());
         dc->SetTextForeground(running_ ? *wxBLACK : *wxLIGHT_GREY);
-        dc->DrawLabel(wxString(FaceLines(paintedText_)), wxRect(0, 0, client.Width(), client.Height()), wxALIGN_CENTRE);
+        dc->DrawLabel(wxString(FaceLines(DisplayText())), wxRect(0, 0, client.Width(), client.Height()), wxALIGN_CENTRE);
     }
     if (!given) win::EndPaint(hwnd, &paint);
 }

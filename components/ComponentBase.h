@@ -62,14 +62,9 @@ public:
     win::LRESULT WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override;
 
     const std::wstring& Caption() const { return caption_; }
-    const std::vector<LinkEnd>& Links() const { return links_; }
-    const std::vector<ContactSpec>& Contacts() const { return contacts_; }
     const std::vector<ServerChannelInfo>& Channels() const { return channels_; }
-    bool Running() const { return running_; }
     // What the component shows in the operate view.
     virtual std::wstring DisplayText() const;
-    // The text the last WM_PAINT drew.
-    const std::wstring& PaintedText() const { return paintedText_; }
 
 protected:
     ComponentBase(std::shared_ptr<const com::MemberTable> members, std::wstring caption, std::vector<ContactSpec> contacts);
@@ -112,12 +107,9 @@ private:
     std::uint32_t savedLeft_ = 0;
     std::uint32_t savedTop_ = 0;
     bool running_ = false;
-    bool watched_ = false;
-    bool serviceMode_ = false;
     std::uint32_t backColor_ = 0xFFFFFF;
     // A value that comes back round a loop of links while it is being handed on is dropped.
     bool relaying_ = false;
-    std::wstring paintedText_;
 };
 
 }  // namespace components

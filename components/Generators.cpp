@@ -9,7 +9,7 @@
 #include "components/ComponentBase.h"
 #include "components/ComponentIds.h"
 #include "components/Kinds.h"
-#include "platform/services/Folders.h"
+#include "platform/com/Utf8.h"
 #include "platform/win/Win.h"
 
 namespace components {
@@ -147,7 +147,7 @@ private:
     // A file that cannot be read gives no samples, and the generator then holds its offset.
     void LoadSamples() {
         samples_.clear();
-        std::ifstream in(services::WideToPath(fileName_));
+        std::ifstream in(com::WideToUtf8(fileName_));
         double sample = 0;
         while (in >> sample) samples_.push_back(sample);
     }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "model/SignalTypes.h"
 #include "platform/com/Guid.h"
 #include "platform/win/Win.h"
 
@@ -106,6 +107,8 @@ struct ComponentRecord {
     std::vector<ContactRecord> m_Contacts = std::vector<ContactRecord>(kContactSlots);
 
     bool HasGuid(const com::Guid& guid) const { return m_Guid == guid; }
+    // A group comment, drawn by its view and without a control.
+    bool IsGroupComment() const { return m_strProgID == kGroupBoxProgId; }
     // The slot of contact number k, or null when k is outside 1 to 100.
     ContactRecord* Contact(int number);
     const ContactRecord* Contact(int number) const;
@@ -122,7 +125,7 @@ struct LinkRecord {
     int m_nSecondSide = 0;
     int m_nFirstComponent = 0;
     int m_nSecondComponent = 0;
-    win::COLORREF m_crColor = 0xFF8000;
+    win::COLORREF m_crColor = kDefaultLinkColor;
     float m_fFirstX = 0;
     float m_fFirstY = 0;
     float m_fSecondX = 0;

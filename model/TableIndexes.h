@@ -17,7 +17,7 @@
 // Component indexes by instance GUID, in table order.
 class ComponentGuidIndex {
 public:
-    // The positions that held the GUID when they were indexed, highest first; check each.
+    // The positions that held the GUID when they were indexed, in table order; check each.
     const std::vector<int>* Candidates(const std::vector<ComponentRecord>& table, const com::Guid& guid);
 
 private:

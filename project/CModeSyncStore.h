@@ -26,8 +26,6 @@ public:
     void CollectTwinComponents(const HostView* view);
     void SyncTwins(const HostView* view);
 
-    const std::vector<TwinRecord>& Pairs() const { return m_Pairs; }
-
 private:
     std::vector<TwinRecord> m_Pairs;
 };

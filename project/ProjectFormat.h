@@ -105,8 +105,6 @@ inline constexpr std::wstring_view Caption = L"Caption";
 inline constexpr std::wstring_view Property = L"Property";
 }  // namespace BindingAttr
 
-inline constexpr std::wstring_view kGroupBoxProgID = L"GroupBox";
-
 // What the reader takes when "Width" or "height" is absent, empty or 0.
 inline constexpr int kDefaultComponentWidth = 62;
 inline constexpr int kDefaultComponentHeight = 52;

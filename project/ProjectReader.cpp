@@ -64,8 +64,6 @@ GuidAttribute ReadGuid(const CXmlDocument& document, const XmlNode& element, std
 
 bool IsElement(const CXmlDocument& document, const XmlNode& node) { return !document.NodeName(node).starts_with(L'#'); }
 
-bool IsGroupComment(const ComponentRecord& record) { return record.m_strProgID == kGroupBoxProgID; }
-
 bool IsContactNumber(int number) { return number >= 1 && number <= kContactSlots; }
 
 // A file names a library component: its class id must be the class of its ProgID.
@@ -430,7 +428,7 @@ void CProjectReader::ReadComponentElement(CXmlDocument& document, const XmlNode&
         return;
     }
     const std::size_t before = Common().m_Components.size();
-    if (*progId == kGroupBoxProgID && !g_bCompiledProject) {
+    if (*progId == kGroupBoxProgId && !g_bCompiledProject) {
         page.CreateGroupComment();
         if (Common().m_Components.size() != before + 1) return;
         ReadCommonAttributes(document, element, view, version);
@@ -497,7 +495,7 @@ void CProjectReader::ReadCommonAttributes(CXmlDocument& document, const XmlNode&
     CCommon& model = Common();
     if (model.m_Components.empty()) return;
     ComponentRecord& record = model.m_Components.back();
-    const bool groupComment = IsGroupComment(record);
+    const bool groupComment = record.IsGroupComment();
     if (!record.m_pControl && !groupComment) return;
     ControlWindow* control = groupComment ? nullptr : record.m_pControl;
     const win::HWND window = control ? control->GetSafeHwnd() : win::kNoWindow;
@@ -550,7 +548,7 @@ void CProjectReader::ReadPropertyAttributes(CXmlDocument& document, const XmlNod
     if (!model.IsValidComponent(index)) return;
     const ComponentRecord& record = model.m_Components[index];
     if (record.m_pControl && record.m_pControl->GetSafeHwnd()) ReadControlProperties(document, element, index);
-    if (IsGroupComment(record)) ReadGroupCommentProperties(document, element, index);
+    if (record.IsGroupComment()) ReadGroupCommentProperties(document, element, index);
 }
 
 // A value the control refuses is shown, and the next property is still read.

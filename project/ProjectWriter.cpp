@@ -42,11 +42,9 @@ bool IsCommonAttribute(std::wstring_view name) {
     return std::find(std::begin(kCommonAttributes), std::end(kCommonAttributes), name) != std::end(kCommonAttributes);
 }
 
-bool IsGroupComment(const ComponentRecord& record) { return record.m_strProgID == kGroupBoxProgID; }
-
 // A record goes into the page whose frame hosts its view.
 bool IsOnPage(const ComponentRecord& record, const PageRecord& page) {
-    if (!record.m_pControl && !IsGroupComment(record)) return false;
+    if (!record.m_pControl && !record.IsGroupComment()) return false;
     if (!record.m_pHostView || page.m_hFrameWnd == 0) return false;
     return win::GetParent(record.m_pHostView->GetSafeHwnd()).ToI4() == page.m_hFrameWnd;
 }
@@ -214,7 +212,7 @@ void CProjectWriter::WriteComponentElement(CXmlDocument& document, const XmlNode
 void CProjectWriter::WriteCommonAttributes(CXmlDocument& document, const XmlNode& element, int index) {
     const ComponentRecord& record = Common().m_Components[index];
     const bool operate = record.m_bOperate != 0;
-    const bool liveControl = !IsGroupComment(record) && CCommon::IsControlAlive(record.m_pControl);
+    const bool liveControl = !record.IsGroupComment() && CCommon::IsControlAlive(record.m_pControl);
     SetBool(document, element, ComponentAttr::IsOperatorView, operate);
     document.SetAttribute(element, ComponentAttr::Caption, record.m_strCaption);
     SetBool(document, element, ComponentAttr::IsVisibleLable, !operate);
@@ -236,7 +234,7 @@ void CProjectWriter::WriteCommonAttributes(CXmlDocument& document, const XmlNode
 void CProjectWriter::WritePropertyAttributes(CXmlDocument& document, const XmlNode& element, int index) {
     const ComponentRecord& record = Common().m_Components[index];
     CComponentPropertyList& list = m_host.PropertyList();
-    if (IsGroupComment(record)) list.GetGroupBoxProperties(index);
+    if (record.IsGroupComment()) list.GetGroupBoxProperties(index);
     else if (CCommon::IsControlAlive(record.m_pControl))
         list.ReadFromControl(index, record.m_pControl, record.m_strProgID, PropertyScope::Whole);
     else return;

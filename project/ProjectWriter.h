@@ -5,6 +5,7 @@
 // written. A per-property attribute never takes the place of a common attribute of that name.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class CXmlDocument;

@@ -40,9 +40,9 @@ std::string WideToUtf8(std::wstring_view text) { return com::WideToUtf8(text); }
 
 std::wstring Utf8ToWide(std::string_view text) { return com::Utf8ToWide(text); }
 
-std::filesystem::path WideToPath(std::wstring_view text) { return std::filesystem::path(WideToUtf8(text)); }
+std::filesystem::path WideToPath(std::wstring_view text) { return std::filesystem::path(com::WideToUtf8(text)); }
 
-std::wstring PathToWide(const std::filesystem::path& path) { return Utf8ToWide(path.native()); }
+std::wstring PathToWide(const std::filesystem::path& path) { return com::Utf8ToWide(path.native()); }
 
 std::wstring FolderText(const std::filesystem::path& folder) {
     std::wstring text = PathToWide(folder);

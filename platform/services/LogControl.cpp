@@ -3,6 +3,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "platform/com/Utf8.h"
 #include "platform/services/Folders.h"
 #include "platform/services/ServiceClasses.h"
 
@@ -32,7 +33,7 @@ std::string LineText(const std::wstring& text) {
     for (wchar_t& c : line) {
         if (c == L'\n' || c == L'\r') c = L' ';
     }
-    return WideToUtf8(line);
+    return com::WideToUtf8(line);
 }
 
 std::string TimeStamp() {

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/com/Utf8.h"
 #include "platform/services/ChannelServer.h"
-#include "platform/services/Folders.h"
 #include "platform/services/LogControl.h"
 #include "platform/services/PathService.h"
 #include "platform/services/ServiceClasses.h"
@@ -49,7 +49,7 @@ std::vector<SimulatedChannel> DefaultChannels() {
 ServiceSettings DefaultServiceSettings() {
     ServiceSettings settings;
     settings.channels = DefaultChannels();
-    if (const char* scada = std::getenv("QUORVEL_SCADA_DIR"); scada && *scada) settings.scadaDir = Utf8ToWide(scada);
+    if (const char* scada = std::getenv("QUORVEL_SCADA_DIR"); scada && *scada) settings.scadaDir = com::Utf8ToWide(scada);
     return settings;
 }
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/com/Dispatch.h"
+#include "ErrorCode.h"
 
 namespace com {
 namespace {
@@ -19,15 +20,6 @@ public:
 
 ClassInfo LampClass() {
     return ClassInfo{kLampClsid, L"Test.Lamp.1", L"/opt/scada/lamp.so", L"", [] { return DispatchPtr(MakeDispatch<Lamp>()); }};
-}
-
-HRESULT CodeOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const ComError& error) {
-        return error.Code();
-    }
-    return S_OK;
 }
 
 TEST(ClassRegistry, RegisteredClassIsFoundBothWaysAndCreated) {

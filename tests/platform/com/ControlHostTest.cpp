@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/Messages.h"
+#include "ErrorCode.h"
 
 namespace com {
 namespace {
@@ -127,12 +128,7 @@ TEST_F(ControlHosting, WindowIsDestroyedOnceWhoeverEndsIt) {
 TEST_F(ControlHosting, CreationRefusesUnknownAndNonControlClasses) {
     const Guid unknown = Guid::Create();
     for (const auto& [clsid, code] : {std::pair{unknown, REGDB_E_CLASSNOTREG}, std::pair{kPlainClsid, E_NOINTERFACE}}) {
-        try {
-            HostedControl::Create(clsid, parentWindow_, 34001, {}, false, registry_);
-            ADD_FAILURE() << "created";
-        } catch (const ComError& error) {
-            EXPECT_EQ(error.Code(), code);
-        }
+        EXPECT_EQ(CodeOf([&] { HostedControl::Create(clsid, parentWindow_, 34001, {}, false, registry_); }), code);
     }
     EXPECT_TRUE(win::GetChildren(parentWindow_).empty());
 }

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "ErrorCode.h"
+
 namespace com {
 namespace {
 
@@ -57,15 +59,6 @@ public:
     std::wstring name = L"M1";
     std::int32_t handle = 0;
 };
-
-HRESULT CodeOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const ComError& error) {
-        return error.Code();
-    }
-    return S_OK;
-}
 
 TEST(Dispatch, PropertiesGetAndPutWithConversion) {
     const auto meter = MakeDispatch<Meter>();

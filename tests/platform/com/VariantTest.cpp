@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "ErrorCode.h"
+
 namespace com {
 namespace {
 
@@ -71,12 +73,7 @@ class VariantConversionFailure : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(VariantConversionFailure, ThrowsTheLayersError) {
     const FailureCase& c = GetParam();
-    try {
-        c.from.ChangeType(c.to);
-        FAIL() << "no error";
-    } catch (const ComError& error) {
-        EXPECT_EQ(error.Code(), c.code) << error.what();
-    }
+    EXPECT_EQ(CodeOf([&] { c.from.ChangeType(c.to); }), c.code);
 }
 
 INSTANTIATE_TEST_SUITE_P(

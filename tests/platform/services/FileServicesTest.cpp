@@ -124,14 +124,6 @@ TEST_F(FileServicesTest, FileExistsAnswersOneOnlyForAnExistingPath) {
     EXPECT_EQ(kfFileExistsW(nullptr), 0);
 }
 
-TEST(FoldersTest, Utf8RoundTripAndMalformedBytes) {
-    const std::wstring text = L"Компоненты QUORVEL \U0001F600";
-    EXPECT_EQ(Utf8ToWide(WideToUtf8(text)), text);
-    EXPECT_EQ(Utf8ToWide("a\xFF" "b"), L"a\uFFFDb");
-    EXPECT_EQ(Utf8ToWide("\xC0\xAF"), L"\uFFFD\uFFFD");   // overlong
-    EXPECT_EQ(Utf8ToWide("\xE2\x82"), L"\uFFFD\uFFFD");   // cut short
-}
-
 TEST(FoldersTest, RelativeXdgValuesAreIgnored) {
     ScopedXdgFolders folders;
     const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";

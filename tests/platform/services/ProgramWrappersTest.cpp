@@ -14,6 +14,7 @@
 #include "model/TableRecords.h"
 #include "platform/com/BufferHandles.h"
 #include "platform/com/ClassRegistry.h"
+#include "platform/com/Utf8.h"
 #include "platform/services/Folders.h"
 #include "platform/services/LogControl.h"
 #include "platform/services/ServiceClasses.h"
@@ -182,7 +183,7 @@ TEST_F(ProgramWrappersTest, LogAndPathServiceAnswerTheirWrappers) {
     std::ifstream file(StateFolder() / kLogFileName);
     std::stringstream text;
     text << file.rdbuf();
-    EXPECT_NE(Utf8ToWide(text.str()).find(L"Потеряна связь с юнитом VoltmeterDC"), std::wstring::npos);
+    EXPECT_NE(com::Utf8ToWide(text.str()).find(L"Потеряна связь с юнитом VoltmeterDC"), std::wstring::npos);
 
     EXPECT_EQ(path.GetDirectory(kDirScada), std::wstring(kScadaDir) + L"/");
     std::wstring folder = L"/home/op/", name = L"Проект.kpx", unused;
