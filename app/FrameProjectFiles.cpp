@@ -136,13 +136,13 @@ void FrameProjectFiles::AddWatchComponent(int index)
 
 void FrameProjectFiles::InvokeStartPhases()
 {
-    m_sequencer.InvokeStartPhases();
+    m_pFrame->Sequencer().InvokeStartPhases();
 }
 
 void FrameProjectFiles::ProjectLoaded(bool)
 {
     m_pFrame->SetMainTitle(g_bCompiledProject ? g_strExePath : Common().m_strProjectPath);
-    m_sequencer.AfterProjectLoaded();
+    m_pFrame->Sequencer().AfterProjectLoaded();
     // Creating the pages and components marks the model changed; a project just read is not.
     Common().SetModified(0);
 }

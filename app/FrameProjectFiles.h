@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/FrameParts.h"
-#include "model/RunSequencing.h"
 #include "project/CComponentPropertyList.h"
 #include "project/ProjectHost.h"
 
@@ -50,7 +49,6 @@ private:
     CMainFrame* m_pFrame = nullptr;
     CompileOptions m_options;
     CComponentPropertyList m_propertyList;
-    CRunSequencer m_sequencer;
     // The pages of the read in progress.
     std::vector<std::unique_ptr<ProjectPage>> m_pages;
 };

@@ -97,8 +97,7 @@ void CMainFrame::PreparePages()
 
 void CMainFrame::SaveForBuild()
 {
-    const std::wstring& path = Common().m_strProjectPath;
-    if (!path.empty() && kfFileExistsW(path.c_str()) == 1)
+    if (ProjectFileExists())
         OnSaveProject();
     else
         OnSaveProjectAs();

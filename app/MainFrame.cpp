@@ -1,7 +1,5 @@
 #include "app/MainFrame.h"
 
-#include <sys/stat.h>
-
 #include <wx/aui/auibook.h>
 #include <wx/config.h>
 #include <wx/modalhook.h>
@@ -212,7 +210,6 @@ void CMainFrame::StartWatchdog()
             return result;
         },
         [frame] { win::PostMessage(frame, win::WM_CLOSE); });
-    g_pWatchdogThread = m_watchdog.get();
 }
 
 void CMainFrame::StartTimers()
@@ -297,11 +294,11 @@ win::LRESULT CMainFrame::WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM w
     case win::WM_APP_SERVE_CHANNEL_USERS:
     case win::WM_APP_IGNORED:
         return 0;
+    case win::WM_APP_SORT_ZORDER: return m_sequencer.OnSortZOrder();
     case win::WM_APP_SHOW_PROPERTIES:
     case win::WM_APP_COPY_SELECTION:
     case win::WM_APP_PASTE:
     case win::WM_OPC_DA_VALUE:
-    case win::WM_APP_SORT_ZORDER: return m_sequencer.OnSortZOrder();
     case win::WM_APP_PROJECT_CHANGED:
     case win::WM_OPC_UA_VALUE:
         return m_parts.handlers->OnMessage(msg, wParam, lParam);
@@ -602,7 +599,6 @@ void CMainFrame::StopWatchdog()
         return;
     m_watchdog->Stop();
     m_watchdog.reset();
-    g_pWatchdogThread = nullptr;
 }
 
 void CMainFrame::CloseServer()

@@ -3,6 +3,7 @@
 #include "model/CCommon.h"
 #include "model/ServiceControls.h"
 #include "platform/com/ComError.h"
+#include "platform/services/ServiceClasses.h"
 #include "res/StringIds.h"
 #include "res/Strings.h"
 
@@ -41,10 +42,10 @@ std::wstring CreationError(const wchar_t* module)
 void ReadFolders()
 {
     CCommon& common = Common();
-    common.m_strScadaDir = GetDirectoryByName(L"DirScada");
-    common.m_strInstallDir = GetDirectoryByName(L"InstallLocation");
-    common.m_strScadaDir2 = GetDirectoryByName(L"DirScada");
-    common.m_strConfigDir = GetDirectoryByName(L"DirConfig");
+    common.m_strScadaDir = GetDirectoryByName(services::kDirScada);
+    common.m_strInstallDir = GetDirectoryByName(services::kInstallLocation);
+    common.m_strScadaDir2 = GetDirectoryByName(services::kDirScada);
+    common.m_strConfigDir = GetDirectoryByName(services::kDirConfig);
 }
 
 } // namespace

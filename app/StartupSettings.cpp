@@ -16,7 +16,6 @@ std::wstring g_strConfigProjectGUID;
 bool g_bBusy = false;
 std::atomic<bool> g_bWatchdogArmed{true};
 std::atomic<bool> g_bStopThreads{false};
-WatchdogThread* g_pWatchdogThread = nullptr;
 win::HWND g_hMainWnd;
 
 namespace {

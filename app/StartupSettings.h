@@ -19,7 +19,6 @@
 #include "project/StartupSettings.h"
 
 class CXmlDocument;
-class WatchdogThread;
 
 // The compile flags, which the project files read and write, are declared with them.
 extern std::wstring g_strExePath;
@@ -35,7 +34,6 @@ extern bool g_bBusy;
 extern std::atomic<bool> g_bWatchdogArmed;
 // Asks every worker thread to end.
 extern std::atomic<bool> g_bStopThreads;
-extern WatchdogThread* g_pWatchdogThread;
 extern win::HWND g_hMainWnd;
 
 // The CompileParams of a project: each attribute counts only when present and not empty.

@@ -1,6 +1,7 @@
 #include "app/WatchdogThread.h"
 
 #include "app/StartupSettings.h"
+#include "platform/services/ServiceClasses.h"
 
 WatchdogThread::WatchdogThread(std::function<int()> poll, std::function<void()> onFailure)
     : m_poll(std::move(poll)), m_onFailure(std::move(onFailure)), m_thread([this] { Run(); })
@@ -29,7 +30,7 @@ void WatchdogThread::Run()
     while (!g_bStopThreads) {
         if (g_bWatchdogArmed) {
             lock.unlock();
-            const bool failed = m_poll() == kWatchdogServerFailed;
+            const bool failed = m_poll() == services::kWatchdogFailed;
             if (failed && g_bWatchdogArmed.exchange(false))
                 m_onFailure();
             lock.lock();

@@ -9,7 +9,6 @@
 #include <mutex>
 #include <thread>
 
-inline constexpr int kWatchdogServerFailed = -1;
 inline constexpr std::chrono::milliseconds kWatchdogPeriod{100};
 
 class WatchdogThread {

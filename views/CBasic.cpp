@@ -43,7 +43,6 @@ win::HWND WindowOf(const ComponentRecord& record) {
     return record.m_pControl ? record.m_pControl->GetSafeHwnd() : win::kNoWindow;
 }
 
-bool IsGroupBox(const ComponentRecord& record) { return record.m_strProgID == kGroupBoxProgId; }
 
 }  // namespace
 
@@ -168,7 +167,7 @@ void CBasic::EnableComponents(std::uint8_t enable, const CBasic* view) {
     const CCommon& common = Common();
     for (std::size_t i = 0; i < common.m_Components.size(); ++i) {
         const ComponentRecord& record = common.m_Components[i];
-        if (!IsValidComponentIndex(int(i)) || IsGroupBox(record)) continue;
+        if (!IsValidComponentIndex(int(i)) || record.IsGroupComment()) continue;
         const win::HWND window = WindowOf(record);
         if (!view || win::GetParent(window) != view->GetSafeHwnd()) continue;
         if (bool(enable) != win::IsWindowEnabled(window)) win::EnableWindow(window, enable);
@@ -574,7 +573,7 @@ void CBasic::OnSwitchInterface() {
 
     if (common.m_SelectedComponents.empty()) return;
     const int first = static_cast<int>(common.m_SelectedComponents.front());
-    if (common.IsComponentAlive(first) || IsGroupBox(common.m_Components[first])) PostShowProperties(first, 0);
+    if (common.IsComponentAlive(first) || common.m_Components[first].IsGroupComment()) PostShowProperties(first, 0);
 }
 
 void CBasic::OnRelayToPeer(win::HWND window, std::int32_t contact, float value, const std::wstring& text) {

@@ -20,7 +20,6 @@ constexpr int kCollapsedWidth = 62;
 constexpr int kExpandedWidth = 180;
 constexpr wchar_t kComponentsViewMode[] = L"VI_COMPONENTS";
 
-bool IsGroupBox(const ComponentRecord& record) { return record.m_strProgID == kGroupBoxProgId; }
 
 win::HWND WindowOf(const ComponentRecord& record) {
     return record.m_pControl ? record.m_pControl->GetSafeHwnd() : win::kNoWindow;
@@ -129,7 +128,7 @@ bool CQuorvel2View::PressBody(win::UINT flags, int index, int x, int y) {
     if (!wasSelected && record.m_bSelected) record.m_rcDisplayBox = record.m_rcBox;
     if (!common.m_SelectedComponents.empty()) {
         const int first = int(common.m_SelectedComponents.front());
-        if (common.IsComponentAlive(first) || IsGroupBox(common.m_Components[first])) PostShowProperties(first, 0);
+        if (common.IsComponentAlive(first) || common.m_Components[first].IsGroupComment()) PostShowProperties(first, 0);
     }
     m_ptDragOrigin = {float(x), float(y)};
     return true;
@@ -332,7 +331,7 @@ void CQuorvel2View::OnLButtonDblClk(win::UINT flags, int x, int y) {
     CCommon& common = Common();
     const pick::Hit hit = pick::DecodeHit(m_pRenderer->Pick(x, y, kDoubleClickPickSize));
     if (hit.kind != pick::HitKind::Body || !common.IsValidComponent(hit.component) ||
-        IsGroupBox(common.m_Components[hit.component]))
+        common.m_Components[hit.component].IsGroupComment())
         return;
     for (unsigned index : common.m_SelectedComponents) {
         if (!common.IsValidComponent(int(index))) continue;
@@ -352,7 +351,7 @@ void CQuorvel2View::OnRButtonDown(win::UINT flags, int x, int y) {
         } else if ((hit.kind == pick::HitKind::Body || hit.kind == pick::HitKind::Contact) &&
                    common.IsComponentAlive(hit.component)) {
             ComponentRecord& record = common.m_Components[hit.component];
-            if (!IsGroupBox(record) && !record.m_bSelected) {
+            if (!record.IsGroupComment() && !record.m_bSelected) {
                 common.ClearSelection();
                 SelectEntry(common.m_SelectedComponents, record, unsigned(hit.component), false);
                 PostShowProperties(hit.component, 0);

@@ -78,7 +78,6 @@ private:
     bool pushed_;
 };
 
-bool IsGroupBox(const ComponentRecord& record) { return record.m_strProgID == kGroupBoxProgId; }
 
 schematic::Bounds BoundsOf(const win::RECT& box) {
     return {float(box.left), float(box.top), float(box.right), float(box.bottom)};
@@ -193,7 +192,7 @@ void SchematicRenderer::DrawGroupComments(const Frame& frame) {
     CCommon& common = Common();
     for (std::size_t i = 0; i < common.m_Components.size(); ++i) {
         ComponentRecord& record = common.m_Components[i];
-        if (record.m_bOperate || record.m_pHostView != m_pView || !IsGroupBox(record)) continue;
+        if (record.m_bOperate || record.m_pHostView != m_pView || !record.IsGroupComment()) continue;
         DrawInBox(frame, record, [&] {
             DrawGroupComment(record, int(i), record.m_bSelected != 0, float(record.m_rcDisplayBox.Width()),
                              float(record.m_rcDisplayBox.Height()));
@@ -260,7 +259,7 @@ void SchematicRenderer::DrawComponents(const Frame& frame, bool drawSelection) {
     CCommon& common = Common();
     for (std::size_t i = 0; i < common.m_Components.size(); ++i) {
         ComponentRecord& record = common.m_Components[i];
-        if (record.m_bOperate || !record.m_pControl || record.m_pHostView != m_pView || IsGroupBox(record)) continue;
+        if (record.m_bOperate || !record.m_pControl || record.m_pHostView != m_pView || record.IsGroupComment()) continue;
         ++m_nComponentCount;
         DrawInBox(frame, record, [&] {
             DrawComponent(record, int(i), drawSelection && record.m_bSelected, IsFirstSelected(common, int(i)));

@@ -254,6 +254,45 @@ TEST_F(MainFrameCreation, FailsWhenAUnitControlCannotBeMade)
     EXPECT_FALSE(win::IsWindow(Common().m_hMainWnd));
 }
 
+struct HandledMessage {
+    win::UINT msg;
+    win::WPARAM wParam;
+    win::LPARAM lParam;
+    bool operator==(const HandledMessage&) const = default;
+};
+
+class RecordingHandlers : public FrameHandlers {
+public:
+    explicit RecordingHandlers(std::vector<HandledMessage>& handled) : m_handled(handled) {}
+    win::LRESULT OnMessage(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override
+    {
+        m_handled.push_back({msg, wParam, lParam});
+        return 0;
+    }
+
+private:
+    std::vector<HandledMessage>& m_handled;
+};
+
+// The messages whose handlers belong to other parts reach them with their values, and only them.
+TEST_F(MainFrameCreation, PassesTheOtherPartsMessagesToTheirHandlers)
+{
+    std::vector<HandledMessage> handled;
+    FrameParts parts;
+    parts.handlers = std::make_unique<RecordingHandlers>(handled);
+    auto* frame = new CMainFrame(std::move(parts));
+    ASSERT_TRUE(frame->LoadFrame());
+    const std::vector<HandledMessage> sent = {
+        {win::WM_APP_SHOW_PROPERTIES, 3, 1}, {win::WM_APP_COPY_SELECTION, 0, 0}, {win::WM_APP_PASTE, 40, 50},
+        {win::WM_OPC_DA_VALUE, 7, 0},        {win::WM_APP_PROJECT_CHANGED, 0, 0}, {win::WM_OPC_UA_VALUE, 8, 0},
+    };
+    for (const HandledMessage& message : sent)
+        win::SendMessage(frame->GetSafeHwnd(), message.msg, message.wParam, message.lParam);
+    win::SendMessage(frame->GetSafeHwnd(), win::WM_APP_SORT_ZORDER);
+    EXPECT_EQ(handled, sent);
+    frame->Destroy();
+}
+
 // The program's own project files: the frame reads a project into pages through the reader.
 class MainFrameOpen : public testing::Test {
 protected:

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "app/StartupSettings.h"
+#include "platform/services/ServiceClasses.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ TEST_F(Watchdog, ReportsAServerFailureOnceUntilItIsArmedAgain)
 {
     Failures failures;
     std::atomic<int> polls{0};
-    WatchdogThread thread([&] { return ++polls > 2 ? kWatchdogServerFailed : 0; }, [&] { failures.Report(); });
+    WatchdogThread thread([&] { return ++polls > 2 ? services::kWatchdogFailed : 0; }, [&] { failures.Report(); });
 
     ASSERT_TRUE(failures.WaitFor(1));
     EXPECT_FALSE(g_bWatchdogArmed);
