@@ -13,6 +13,7 @@
 #include "app/CQuorvel2Doc.h"
 #include "app/FrameProjectFiles.h"
 #include "app/MainFrame.h"
+#include "app/PartsNotBuilt.h"
 #include "app/Profile.h"
 #include "app/ProgramMessage.h"
 #include "app/ServiceStartup.h"
@@ -60,6 +61,21 @@ std::wstring AbsolutePath(const std::wstring& path)
 
 } // namespace
 
+FrameParts ProgramFrameParts(std::unique_ptr<ProjectFiles> files)
+{
+    FrameParts parts;
+    parts.splash = std::make_unique<SplashNotBuilt>();
+    parts.ribbon = std::make_unique<RibbonNotBuilt>();
+    parts.progress = std::make_unique<ProgressNotBuilt>();
+    parts.panes = std::make_unique<PanesNotBuilt>();
+    parts.library = std::make_unique<LibraryNotBuilt>();
+    parts.dialogs = std::make_unique<DialogsNotBuilt>();
+    parts.files = std::move(files);
+    parts.run = std::make_unique<RunControlNotBuilt>();
+    parts.handlers = std::make_unique<HandlersNotBuilt>();
+    return parts;
+}
+
 CQuorvel2App::CQuorvel2App(StartOptions options) : m_options(std::move(options)) {}
 
 CQuorvel2App::~CQuorvel2App() = default;
@@ -86,11 +102,9 @@ bool CQuorvel2App::InitInstance()
     m_automation = std::make_unique<AutomationServer>([this] { ShowWin(); });
 
     const bool embedded = m_options.embedding || m_options.automation;
-    FrameParts parts;
     auto files = std::make_unique<FrameProjectFiles>();
     FrameProjectFiles& projectFiles = *files;
-    parts.files = std::move(files);
-    m_pMainFrame = new CMainFrame(std::move(parts), embedded);
+    m_pMainFrame = new CMainFrame(ProgramFrameParts(std::move(files)), embedded);
     projectFiles.SetFrame(*m_pMainFrame);
     if (!m_pMainFrame->LoadFrame()) {
         m_pMainFrame = nullptr;

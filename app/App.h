@@ -10,6 +10,7 @@
 
 #include <wx/app.h>
 
+#include "app/FrameParts.h"
 #include "app/TerminalOptions.h"
 
 class AutomationServer;
@@ -43,3 +44,7 @@ private:
 // The help topic of the model's selection: the first selected component's ProgID with every '.'
 // replaced by '_', or "1_About" with nothing selected.
 std::wstring HelpTopicForSelection();
+
+// The main frame's parts, in one list: each built part, and the stand-in of each part not built
+// yet. The project files come from the caller, as they need the frame once it exists.
+FrameParts ProgramFrameParts(std::unique_ptr<ProjectFiles> files);

@@ -1,8 +1,8 @@
 // The parts of the workspace that the main frame creates and closes but that are built
 // elsewhere: splash window, ribbon, progress indicator, docking panes, component library,
 // modeless dialogs, project files, run control and the handlers of the frame's messages that
-// belong to other parts. Each is a small interface whose defaults do nothing, so that the
-// frame works without it; the part's own code overrides what it serves.
+// belong to other parts. Each is a small interface; a part not built yet is served by its
+// stand-in (PartsNotBuilt.h), which does nothing and answers no success.
 #pragma once
 
 #include <memory>
@@ -16,21 +16,21 @@ class wxAuiMDIParentFrame;
 class SplashWindow {
 public:
     virtual ~SplashWindow() = default;
-    virtual void Show(win::UINT durationMs) {}
+    virtual void Show(win::UINT durationMs) = 0;
     // The main frame has been shown: the splash goes.
-    virtual void Close() {}
+    virtual void Close() = 0;
 };
 
 class RibbonBar {
 public:
     virtual ~RibbonBar() = default;
-    virtual void Build(wxAuiMDIParentFrame& frame) {}
+    virtual void Build(wxAuiMDIParentFrame& frame) = 0;
     // The run layout minimises the ribbon; the stop restores and enables it.
-    virtual bool Exists() const { return false; }
-    virtual int ClientHeight() const { return 0; }
-    virtual void Minimize() {}
-    virtual void Restore() {}
-    virtual void Enable() {}
+    virtual bool Exists() const = 0;
+    virtual int ClientHeight() const = 0;
+    virtual void Minimize() = 0;
+    virtual void Restore() = 0;
+    virtual void Enable() = 0;
 };
 
 // Which of the four panes were shown when the run layout took them away.
@@ -45,56 +45,56 @@ class ProgressIndicator {
 public:
     virtual ~ProgressIndicator() = default;
     // Created hidden, with the label's first text.
-    virtual void Create(wxAuiMDIParentFrame& frame, const std::wstring& text) {}
-    virtual void Show(const std::wstring& text) {}
-    virtual void SetText(const std::wstring& text) {}
-    virtual void SetRange(int upper) {}
-    virtual void SetPosition(int position) {}
-    virtual void Hide() {}
+    virtual void Create(wxAuiMDIParentFrame& frame, const std::wstring& text) = 0;
+    virtual void Show(const std::wstring& text) = 0;
+    virtual void SetText(const std::wstring& text) = 0;
+    virtual void SetRange(int upper) = 0;
+    virtual void SetPosition(int position) = 0;
+    virtual void Hide() = 0;
 };
 
 class DockingPanes {
 public:
     virtual ~DockingPanes() = default;
-    // False fails the frame's creation.
-    virtual bool Create(wxAuiMDIParentFrame& frame) { return true; }
-    virtual void Dock() {}
-    virtual void ClearPropertiesPane() {}
-    virtual void RebuildProjectTree() {}
-    virtual void AddWatchComponent(int index) {}
-    virtual void ClearWatchPane() {}
-    virtual void ClearLibraryPanes() {}
-    virtual PaneVisibility Visibility() const { return {}; }
+    // False when the panes could not be made, which fails the frame's creation.
+    virtual bool Create(wxAuiMDIParentFrame& frame) = 0;
+    virtual void Dock() = 0;
+    virtual void ClearPropertiesPane() = 0;
+    virtual void RebuildProjectTree() = 0;
+    virtual void AddWatchComponent(int index) = 0;
+    virtual void ClearWatchPane() = 0;
+    virtual void ClearLibraryPanes() = 0;
+    virtual PaneVisibility Visibility() const = 0;
     // The run layout keeps the watch pane only.
-    virtual void HideForRun() {}
+    virtual void HideForRun() = 0;
     // Shows, without activating, and docks again each pane the visibility names.
-    virtual void Restore(const PaneVisibility& shown) {}
-    virtual void SaveTabGroups() {}
+    virtual void Restore(const PaneVisibility& shown) = 0;
+    virtual void SaveTabGroups() = 0;
     // Properties, watch, project and library panes, in that order.
-    virtual void Destroy() {}
+    virtual void Destroy() = 0;
 };
 
 class ComponentLibrary {
 public:
     virtual ~ComponentLibrary() = default;
-    virtual void Load() {}
-    virtual bool IsLoaded() const { return false; }
+    virtual void Load() = 0;
+    virtual bool IsLoaded() const = 0;
 };
 
 class ModelessDialogs {
 public:
     virtual ~ModelessDialogs() = default;
     // The OPC tag browser and the project configuration dialog, hidden.
-    virtual void Create(wxAuiMDIParentFrame& frame) {}
+    virtual void Create(wxAuiMDIParentFrame& frame) = 0;
 };
 
 class ProjectFiles {
 public:
     virtual ~ProjectFiles() = default;
     // Reads a project into the model and its pages; problems are reported by the reader.
-    virtual void Read(const std::wstring& path) {}
+    virtual void Read(const std::wstring& path) = 0;
     // Writes the model as a project file; false when nothing was written.
-    virtual bool Write(const std::wstring& path) { return false; }
+    virtual bool Write(const std::wstring& path) = 0;
 };
 
 // What the run command needs of the OPC clients, the unit controls, the project configuration
@@ -102,18 +102,18 @@ public:
 class RunControl {
 public:
     virtual ~RunControl() = default;
-    virtual void StopOpcDaThreads() {}
+    virtual void StopOpcDaThreads() = 0;
     // The OPC DA start thread, held until the next start stops it.
-    virtual void StartOpcDa() {}
-    virtual void StartOpcUaClient() {}
+    virtual void StartOpcDa() = 0;
+    virtual void StartOpcUaClient() = 0;
     // Stops the OPC UA client's thread and deletes the client.
-    virtual void StopOpcClients() {}
-    virtual void ApplyParameters() {}
+    virtual void StopOpcClients() = 0;
+    virtual void ApplyParameters() = 0;
     // A unit control gets the registry the project gives it.
-    virtual void PublishUnitRegistry(win::UINT unitId) {}
+    virtual void PublishUnitRegistry(win::UINT unitId) = 0;
     // Builds a stand-alone executable of the project file, asks whether to start it and starts it
     // by its full path, never through a shell. The project path keeps its letter case.
-    virtual BuildOutcome BuildExecutable(const std::wstring& projectPath) { return BuildOutcome::NotBuilt; }
+    virtual BuildOutcome BuildExecutable(const std::wstring& projectPath) = 0;
 };
 
 // The frame's messages whose handlers belong to other parts: properties, copy and paste, OPC
@@ -121,18 +121,19 @@ public:
 class FrameHandlers {
 public:
     virtual ~FrameHandlers() = default;
-    virtual win::LRESULT OnMessage(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) { return 0; }
-    virtual void OnTimer(win::UINT id) {}
+    virtual win::LRESULT OnMessage(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) = 0;
+    virtual void OnTimer(win::UINT id) = 0;
 };
 
+// Every part is set before the frame is created (App.cpp wires them).
 struct FrameParts {
-    std::unique_ptr<SplashWindow> splash = std::make_unique<SplashWindow>();
-    std::unique_ptr<RibbonBar> ribbon = std::make_unique<RibbonBar>();
-    std::unique_ptr<ProgressIndicator> progress = std::make_unique<ProgressIndicator>();
-    std::unique_ptr<DockingPanes> panes = std::make_unique<DockingPanes>();
-    std::unique_ptr<ComponentLibrary> library = std::make_unique<ComponentLibrary>();
-    std::unique_ptr<ModelessDialogs> dialogs = std::make_unique<ModelessDialogs>();
-    std::unique_ptr<ProjectFiles> files = std::make_unique<ProjectFiles>();
-    std::unique_ptr<RunControl> run = std::make_unique<RunControl>();
-    std::unique_ptr<FrameHandlers> handlers = std::make_unique<FrameHandlers>();
+    std::unique_ptr<SplashWindow> splash;
+    std::unique_ptr<RibbonBar> ribbon;
+    std::unique_ptr<ProgressIndicator> progress;
+    std::unique_ptr<DockingPanes> panes;
+    std::unique_ptr<ComponentLibrary> library;
+    std::unique_ptr<ModelessDialogs> dialogs;
+    std::unique_ptr<ProjectFiles> files;
+    std::unique_ptr<RunControl> run;
+    std::unique_ptr<FrameHandlers> handlers;
 };

@@ -7,6 +7,7 @@
 
 #include "app/AppIds.h"
 #include "app/CQuorvel2Doc.h"
+#include "app/PartsNotBuilt.h"
 #include "app/Profile.h"
 #include "app/ServiceStartup.h"
 #include "app/SingleInstance.h"
@@ -154,7 +155,8 @@ int CMainFrame::OnCreate()
     SetPageTabs();
     SetUpWindowMode();
     m_parts.progress->Create(*this, LoadResString(IDS_STATUS_LINE));
-    if (!CreateDockingPanes())
+    // Without a panes part the frame is made without panes.
+    if (IsBuilt(*m_parts.panes) && !CreateDockingPanes())
         return -1;
     m_parts.panes->Dock();
     if (!CreateServerAndUnits(m_hWnd))

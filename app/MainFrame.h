@@ -35,7 +35,8 @@ class CMainFrame : public wxAuiMDIParentFrame,
                    private RunStopHost {
 public:
     // embedded: started for embedding or automation.
-    explicit CMainFrame(FrameParts parts = {}, bool embedded = false);
+    // Every part is set (ProgramFrameParts).
+    explicit CMainFrame(FrameParts parts, bool embedded = false);
     ~CMainFrame() override;
 
     // Creates the window, hidden, and runs OnCreate. False when the creation failed; the window

@@ -1,3 +1,4 @@
+#include "app/App.h"
 #include "app/MainFrame.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@ struct FileLog {
 class RecordingFiles : public ProjectFiles {
 public:
     explicit RecordingFiles(FileLog& log) : m_log(log) {}
+    void Read(const std::wstring&) override {}
     bool Write(const std::wstring& path) override
     {
         m_log.written.push_back(path);
@@ -49,9 +51,7 @@ protected:
     {
         ResetCommon();
         ResetStartupSettings();
-        FrameParts parts;
-        parts.files = std::make_unique<RecordingFiles>(m_files);
-        m_frame = new CMainFrame(std::move(parts));
+        m_frame = new CMainFrame(ProgramFrameParts(std::make_unique<RecordingFiles>(m_files)));
         ASSERT_TRUE(m_frame->LoadFrame());
         m_hwnd = m_frame->GetSafeHwnd();
 
@@ -215,13 +215,15 @@ protected:
         m_removed = com::ClassRegistry::Instance().Find(clsid);
         com::ClassRegistry::Instance().Unregister(clsid);
     }
+    FrameParts Parts() { return ProgramFrameParts(std::make_unique<RecordingFiles>(m_files)); }
 
+    FileLog m_files;
     std::optional<com::ClassInfo> m_removed;
 };
 
 TEST_F(MainFrameCreation, PublishesTheFrameAndTitlesItWithoutAProject)
 {
-    auto* frame = new CMainFrame;
+    auto* frame = new CMainFrame(Parts());
     ASSERT_TRUE(frame->LoadFrame());
     EXPECT_EQ(Common().m_hMainWnd, frame->GetSafeHwnd());
     EXPECT_EQ(g_hMainWnd, frame->GetSafeHwnd());
@@ -234,7 +236,7 @@ TEST_F(MainFrameCreation, PublishesTheFrameAndTitlesItWithoutAProject)
 
 TEST_F(MainFrameCreation, ClosesWithItsPages)
 {
-    auto* frame = new CMainFrame;
+    auto* frame = new CMainFrame(Parts());
     ASSERT_TRUE(frame->LoadFrame());
     frame->OnFileNew();
     frame->OnFileNew();
@@ -248,7 +250,7 @@ TEST_F(MainFrameCreation, ClosesWithItsPages)
 TEST_F(MainFrameCreation, FailsWhenAUnitControlCannotBeMade)
 {
     Unregister(services::kUnitClnClsid);
-    auto* frame = new CMainFrame;
+    auto* frame = new CMainFrame(Parts());
     EXPECT_FALSE(frame->LoadFrame());
     wxTheApp->ProcessIdle();
     EXPECT_FALSE(win::IsWindow(Common().m_hMainWnd));
@@ -269,6 +271,7 @@ public:
         m_handled.push_back({msg, wParam, lParam});
         return 0;
     }
+    void OnTimer(win::UINT) override {}
 
 private:
     std::vector<HandledMessage>& m_handled;
@@ -278,7 +281,7 @@ private:
 TEST_F(MainFrameCreation, PassesTheOtherPartsMessagesToTheirHandlers)
 {
     std::vector<HandledMessage> handled;
-    FrameParts parts;
+    FrameParts parts = Parts();
     parts.handlers = std::make_unique<RecordingHandlers>(handled);
     auto* frame = new CMainFrame(std::move(parts));
     ASSERT_TRUE(frame->LoadFrame());
@@ -300,11 +303,9 @@ protected:
     {
         ResetCommon();
         ResetStartupSettings();
-        FrameParts parts;
         auto files = std::make_unique<FrameProjectFiles>();
         FrameProjectFiles& projectFiles = *files;
-        parts.files = std::move(files);
-        m_frame = new CMainFrame(std::move(parts));
+        m_frame = new CMainFrame(ProgramFrameParts(std::move(files)));
         projectFiles.SetFrame(*m_frame);
         ASSERT_TRUE(m_frame->LoadFrame());
     }

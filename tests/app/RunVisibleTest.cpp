@@ -1,6 +1,7 @@
 // A project run in the real frame: the run command shows every page's operate view with the
 // components' own windows, their values change on the screen, and the stop brings the design
 // views back without changing what the project saves.
+#include "app/App.h"
 #include "app/MainFrame.h"
 
 #include <gtest/gtest.h>
@@ -103,11 +104,9 @@ protected:
     {
         ResetCommon();
         ResetStartupSettings();
-        FrameParts parts;
         auto files = std::make_unique<FrameProjectFiles>();
         m_files = files.get();
-        parts.files = std::move(files);
-        m_frame = new CMainFrame(std::move(parts));
+        m_frame = new CMainFrame(ProgramFrameParts(std::move(files)));
         m_files->SetFrame(*m_frame);
         ASSERT_TRUE(m_frame->LoadFrame());
         m_frame->Show();

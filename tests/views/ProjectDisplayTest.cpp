@@ -12,6 +12,7 @@
 
 #include "app/CQuorvel2Doc.h"
 #include "app/FrameProjectFiles.h"
+#include "app/App.h"
 #include "app/MainFrame.h"
 #include "app/Profile.h"
 #include "app/StartupSettings.h"
@@ -113,11 +114,9 @@ protected:
     void SetUp() override {
         ResetCommon();
         ResetStartupSettings();
-        FrameParts parts;
         auto files = std::make_unique<FrameProjectFiles>();
         FrameProjectFiles& projectFiles = *files;
-        parts.files = std::move(files);
-        m_frame = new CMainFrame(std::move(parts));
+        m_frame = new CMainFrame(ProgramFrameParts(std::move(files)));
         projectFiles.SetFrame(*m_frame);
         ASSERT_TRUE(m_frame->LoadFrame());
         m_frame->SetSize(40, 40, 1000, 760);
