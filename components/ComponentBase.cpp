@@ -1,6 +1,7 @@
 #include "components/ComponentBase.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "model/ComponentDispids.h"
 #include "model/SignalTypes.h"
@@ -156,8 +157,83 @@ win::LRESULT ComponentBase::WindowProc(win::HWND hwnd, win::UINT msg, win::WPARA
 
 std::wstring ComponentBase::DisplayText() const { return caption_; }
 
+// One change handed on through the links. Components are marked in the order the change reaches
+// them and handed on in that order, a wave at a time, so in a layered mesh each hands its output
+// on once. The depth of a mark is one more than that of the component handing on: in a mesh
+// without loops no path is longer than the components it reaches, so a deeper mark can only
+// have come round a loop and is dropped.
+class ComponentBase::Propagation {
+public:
+    static Propagation* Current() { return current_; }
+
+    explicit Propagation(ComponentBase& origin) : origin_(origin) {
+        static std::uint64_t serial = 0;
+        serial_ = ++serial;
+        current_ = this;
+        origin_.relaying_ = true;
+    }
+    ~Propagation() {
+        origin_.relaying_ = false;
+        current_ = nullptr;
+    }
+    Propagation(const Propagation&) = delete;
+    Propagation& operator=(const Propagation&) = delete;
+
+    // Counts the component as reached; false when this mark came round a loop.
+    bool Reach(ComponentBase& component) {
+        if (component.reachedIn_ != serial_) {
+            component.reachedIn_ = serial_;
+            ++reached_;
+        }
+        return depth_ + 1 <= reached_;
+    }
+    void Queue(ComponentBase& component) { marked_.push_back({component.Window(), depth_ + 1}); }
+
+    void HandOnMarked() {
+        while (!marked_.empty()) {
+            const auto [window, depth] = marked_.front();
+            marked_.pop_front();
+            ComponentBase* component = FromWindow(window);
+            if (!component) continue;
+            component->queued_ = false;
+            const std::vector<PendingOutput> outputs = std::move(component->pending_);
+            component->pending_.clear();
+            depth_ = depth;
+            for (const PendingOutput& output : outputs) component->HandOn(output.contact, output.value, output.text);
+        }
+    }
+
+private:
+    static inline Propagation* current_ = nullptr;
+    ComponentBase& origin_;
+    std::uint64_t serial_ = 0;
+    std::size_t depth_ = 0;
+    std::size_t reached_ = 0;
+    std::deque<std::pair<win::HWND, std::size_t>> marked_;
+};
+
+ComponentBase* ComponentBase::FromWindow(win::HWND window) {
+    const com::HostedControl* hosted = com::HostedControl::FromHandle(window);
+    return hosted ? dynamic_cast<ComponentBase*>(&hosted->GetControl()) : nullptr;
+}
+
+bool ComponentBase::CarriesSignals() const {
+    const ComponentBase* twin = Twin();
+    return !twin || Window().value < twin->Window().value;
+}
+
 void ComponentBase::SendOutput(std::int32_t contact, float value, const std::wstring& text) {
-    relaying_ = true;
+    if (!CarriesSignals()) return;
+    if (Propagation* round = Propagation::Current()) {
+        Mark(*round, contact, value, text);
+        return;
+    }
+    Propagation round(*this);
+    HandOn(contact, value, text);
+    round.HandOnMarked();
+}
+
+void ComponentBase::HandOn(std::int32_t contact, float value, const std::wstring& text) {
     // A copy: a peer's answer may change the links.
     const std::vector<LinkEnd> links = links_;
     for (const LinkEnd& link : links) {
@@ -165,17 +241,28 @@ void ComponentBase::SendOutput(std::int32_t contact, float value, const std::wst
             FireEvent(dispid::EVENT_KYN_RELAY_TO_PEER, link.peer.ToI4(), link.peerContact, value, text);
         }
     }
-    relaying_ = false;
+}
+
+void ComponentBase::Mark(Propagation& round, std::int32_t contact, float value, const std::wstring& text) {
+    if (!round.Reach(*this)) return;
+    auto pending = std::find_if(pending_.begin(), pending_.end(),
+                                [contact](const PendingOutput& output) { return output.contact == contact; });
+    if (pending == pending_.end()) {
+        pending_.push_back({contact, value, text});
+    } else {
+        pending->value = value;
+        pending->text = text;
+    }
+    if (queued_) return;
+    queued_ = true;
+    round.Queue(*this);
 }
 
 void ComponentBase::Redraw() {
     if (win::IsWindow(Window())) win::InvalidateRect(Window(), nullptr, true);
 }
 
-ComponentBase* ComponentBase::Twin() const {
-    const com::HostedControl* twin = com::HostedControl::FromHandle(win::HWND::FromI4(twin_));
-    return twin ? dynamic_cast<ComponentBase*>(&twin->GetControl()) : nullptr;
-}
+ComponentBase* ComponentBase::Twin() const { return twin_ ? FromWindow(win::HWND::FromI4(twin_)) : nullptr; }
 
 std::int32_t ComponentBase::Link(std::int32_t ownContact, win::HWND peer, std::int32_t peerContact) {
     const LinkEnd link{ownContact, peer, peerContact};
@@ -198,7 +285,7 @@ void ComponentBase::RegisterContacts() {
 }
 
 void ComponentBase::Receive(std::int32_t contact, float value, const std::wstring& text) {
-    if (relaying_) return;
+    if (relaying_ || !CarriesSignals()) return;
     OnInput(contact, value, text);
     Redraw();
 }

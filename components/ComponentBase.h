@@ -5,6 +5,10 @@
 // through the view (event 151, which the view turns into the peer's DISPID 246). Each kind adds
 // its own rows to the member table and its own behaviour through the hooks below.
 //
+// Of two twins (design and operate instance of one component) only the one made first, the
+// operate instance, produces and hands on values; the links join both twins to both twins of
+// the peer, so otherwise every peer would hear each value twice.
+//
 // The type information lists only settings, each with a setter: a project file saves every
 // listed property and puts it back on load. What the program sets itself (key, twin, geometry,
 // the automation object), what the element's common attributes carry (caption, visibility, help
@@ -74,7 +78,9 @@ protected:
     virtual void OnTimer(win::UINT id) {}
     virtual void OnInitialize() {}
 
-    // Hands a value on from an output contact to every peer linked to it.
+    // Hands a value on from an output contact to every peer linked to it. Called while another
+    // component's value is being handed on, it only marks the output: the marked outputs are
+    // handed on after the current ones, once each however many of their inputs changed.
     void SendOutput(std::int32_t contact, float value, const std::wstring& text = {});
     void Redraw();
     // The other instance of this component (design or operate) when it lives in this library;
@@ -82,6 +88,17 @@ protected:
     ComponentBase* Twin() const;
 
 private:
+    struct PendingOutput {
+        std::int32_t contact = 0;
+        float value = 0;
+        std::wstring text;
+    };
+    class Propagation;
+
+    static ComponentBase* FromWindow(win::HWND window);
+    bool CarriesSignals() const;
+    void HandOn(std::int32_t contact, float value, const std::wstring& text);
+    void Mark(Propagation& round, std::int32_t contact, float value, const std::wstring& text);
     std::int32_t Link(std::int32_t ownContact, win::HWND peer, std::int32_t peerContact);
     void Unlink(win::HWND peer, std::int32_t ownContact);
     void RegisterContacts();
@@ -108,8 +125,12 @@ private:
     std::uint32_t savedTop_ = 0;
     bool running_ = false;
     std::uint32_t backColor_ = 0xFFFFFF;
-    // A value that comes back round a loop of links while it is being handed on is dropped.
+    // A value that comes back round a loop of links to the component that started handing it on
+    // is dropped.
     bool relaying_ = false;
+    std::vector<PendingOutput> pending_;
+    bool queued_ = false;
+    std::uint64_t reachedIn_ = 0;   // the last propagation that marked this component
 };
 
 }  // namespace components

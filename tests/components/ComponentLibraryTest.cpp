@@ -60,7 +60,8 @@ protected:
             return true;
         });
         map->On(EVENT_KYN_RELAY_TO_PEER, kFirstComponentId, 99535, {com::VT_I4, com::VT_I4, com::VT_R4, com::VT_BSTR},
-                [](win::UINT, std::vector<Variant>& args) {
+                [this](win::UINT, std::vector<Variant>& args) {
+                    ++relays_;
                     com::HostedControl* peer = com::HostedControl::FromHandle(win::HWND::FromI4(args[0].ToI4()));
                     if (peer) CallMethod(peer->Dispatch(), DISPID_KYN_RELAY_VALUE, args[1], args[2], args[3]);
                     return true;
@@ -93,6 +94,7 @@ protected:
     win::HWND page_;
     std::vector<std::unique_ptr<com::HostedControl>> hosted_;
     std::vector<std::vector<Variant>> contacts_;
+    int relays_ = 0;
 };
 
 com::ClassRegistry* ComponentLibraryTest::registry_ = nullptr;
@@ -273,6 +275,74 @@ TEST_F(ComponentLibraryTest, ALoopOfLinksDoesNotRunForever) {
     Link(b, 2, a, 1);
     CallMethod(a.Dispatch(), DISPID_KYN_RELAY_VALUE, 1, 4.5f, L"");
     EXPECT_FLOAT_EQ(GetProperty(b.Dispatch(), kFirstOwnProperty).ToR4(), 4.5f);
+}
+
+// Layers of formula channels, each output feeding three inputs of the next layer: a value handed
+// in at the front crosses every link once and every layer shows the same result.
+TEST_F(ComponentLibraryTest, AValueCrossesEachLinkOfAMeshOnce) {
+    constexpr int kLayers = 8;
+    constexpr int kWidth = 5;
+    constexpr int kFanOut = 3;
+    com::HostedControl& source = Place(L"KYN.KynConnLink.1");
+    std::vector<std::vector<com::HostedControl*>> layers(kLayers);
+    for (auto& layer : layers) {
+        for (int j = 0; j < kWidth; ++j) {
+            com::HostedControl& formula = Place(L"KYN.FormulaChannel.1");
+            PutProperty(formula.Dispatch(), kFirstOwnProperty + 1, Variant(2.0f));   // scale
+            PutProperty(formula.Dispatch(), kFirstOwnProperty + 2, Variant(1.0f));   // offset
+            layer.push_back(&formula);
+        }
+    }
+    int links = 0;
+    for (com::HostedControl* first : layers[0]) {
+        Link(source, 2, *first, 1);
+        ++links;
+    }
+    for (int k = 0; k + 1 < kLayers; ++k) {
+        for (int j = 0; j < kWidth; ++j) {
+            for (int f = 0; f < kFanOut; ++f) {
+                Link(*layers[k][j], 2, *layers[k + 1][(j + f) % kWidth], 1);
+                ++links;
+            }
+        }
+    }
+
+    CallMethod(source.Dispatch(), DISPID_KYN_RELAY_VALUE, 1, 0.5f, L"");
+    EXPECT_EQ(relays_, links);
+    float expected = 0.5f;
+    for (int k = 0; k < kLayers; ++k) {
+        expected = 2 * expected + 1;
+        for (com::HostedControl* formula : layers[k])
+            EXPECT_FLOAT_EQ(GetProperty(formula->Dispatch(), kFirstOwnProperty).ToR4(), expected) << k;
+    }
+}
+
+// Links join both twins of a component to both twins of its peer; still each produced value
+// reaches the filter once, and both of its twins show the result.
+TEST_F(ComponentLibraryTest, TwinsHandOnOneSignal) {
+    auto placeTwins = [this](const wchar_t* progId) {
+        com::HostedControl& operate = Place(progId);
+        com::HostedControl& design = Place(progId);
+        PutProperty(design.Dispatch(), DISPID_KYN_TWIN, Variant(operate.Window().ToI4()));
+        PutProperty(operate.Dispatch(), DISPID_KYN_TWIN, Variant(design.Window().ToI4()));
+        return std::pair<com::HostedControl*, com::HostedControl*>{&operate, &design};
+    };
+    const auto [generator, generatorTwin] = placeTwins(L"KYN.GeneratorSaw.1");
+    const auto [filter, filterTwin] = placeTwins(L"KYN.Filter.1");
+    for (com::HostedControl* own : {generator, generatorTwin})
+        for (com::HostedControl* peer : {filter, filterTwin}) Link(*own, 1, *peer, 1);
+    for (com::HostedControl* g : {generator, generatorTwin}) {
+        PutProperty(g->Dispatch(), kFirstOwnProperty + 1, Variant(0.7f));
+        win::SendMessage(g->Window(), win::WM_KYN_RUN_STATE, 1, 1);
+    }
+
+    win::TimerClock::Advance(100);
+    const float produced = GetProperty(generator->Dispatch(), kFirstOwnProperty + 4).ToR4();
+    ASSERT_NE(produced, 0.0f);
+    EXPECT_FLOAT_EQ(GetProperty(filter->Dispatch(), kFirstOwnProperty).ToR4(), 0.5f * produced);
+    EXPECT_FLOAT_EQ(GetProperty(filterTwin->Dispatch(), kFirstOwnProperty).ToR4(), 0.5f * produced);
+    EXPECT_EQ(relays_, 2);
+    for (com::HostedControl* g : {generator, generatorTwin}) win::SendMessage(g->Window(), win::WM_KYN_RUN_STATE, 0, 0);
 }
 
 TEST_F(ComponentLibraryTest, OpcComponentsTakeTheirDeliveredValues) {
