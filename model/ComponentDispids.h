@@ -34,11 +34,36 @@ inline constexpr DISPID DISPID_KYN_RELAY_VALUE = 246;
 inline constexpr DISPID DISPID_KYN_START_PHASE_CALL = 250;
 inline constexpr DISPID DISPID_KYN_START_PHASE = 252;
 
-// Events fired by components to their page's views.
+// Events fired by components to their page's views. One name of the components' own covers
+// several numbers (peer property set and get, contact values, the ignored events); each number
+// has its own name here.
+inline constexpr DISPID EVENT_KYN_QUERY_OPERATE = 103;
+inline constexpr DISPID EVENT_KYN_SHOW_PROPERTIES = 104;
 inline constexpr DISPID EVENT_KYN_BEGIN_LINK = 107;
 inline constexpr DISPID EVENT_KYN_GRAB = 108;
+inline constexpr DISPID EVENT_KYN_QUERY_COMPONENT = 109;
 inline constexpr DISPID EVENT_KYN_QUERY_STATE = 111;
+inline constexpr DISPID EVENT_KYN_SHOW_GRID = 114;
+inline constexpr DISPID EVENT_KYN_SET_GRID_COLOR = 115;
+inline constexpr DISPID EVENT_KYN_SET_BACK_COLOR = 116;
+inline constexpr DISPID EVENT_KYN_SET_PAGE_NAME = 117;
+inline constexpr DISPID EVENT_KYN_REQUEST_CHANNELS = 118;
+inline constexpr DISPID EVENT_KYN_SUBSCRIBE_CHANNELS = 119;
+inline constexpr DISPID EVENT_KYN_SRV_QUERY = 120;
+inline constexpr DISPID EVENT_KYN_SRV_CHANNEL_VALUE = 121;
+inline constexpr DISPID EVENT_KYN_SRV_READ_DATA = 122;
+inline constexpr DISPID EVENT_KYN_SRV_CALL = 123;
+inline constexpr DISPID EVENT_KYN_SET_PEER_BOOL = 125;
+inline constexpr DISPID EVENT_KYN_SET_PEER_LONG = 126;
+inline constexpr DISPID EVENT_KYN_SET_PEER_FLOAT = 127;
+inline constexpr DISPID EVENT_KYN_SET_PEER_STRING = 128;
+inline constexpr DISPID EVENT_KYN_BROADCAST = 139;
 inline constexpr DISPID EVENT_KYN_ALLOC_BUFFER = 140;
+inline constexpr DISPID EVENT_KYN_GET_PEER_BOOL = 141;
+inline constexpr DISPID EVENT_KYN_GET_PEER_LONG = 142;
+inline constexpr DISPID EVENT_KYN_GET_PEER_FLOAT = 143;
+inline constexpr DISPID EVENT_KYN_GET_PEER_STRING = 144;
+inline constexpr DISPID EVENT_KYN_QUERY_PROJECT_PATH = 145;
 inline constexpr DISPID EVENT_KYN_QUERY_NEW_GUID = 146;
 inline constexpr DISPID EVENT_KYN_QUERY_NAME_PROGID = 147;
 inline constexpr DISPID EVENT_KYN_ALLOC_STRINGS = 148;
@@ -48,7 +73,14 @@ inline constexpr DISPID EVENT_KYN_IGNORED_FIRST = 152;
 inline constexpr DISPID EVENT_KYN_IGNORED_SECOND = 153;
 inline constexpr DISPID EVENT_KYN_IGNORED_TEXT = 154;
 inline constexpr DISPID EVENT_KYN_IGNORED_TRIPLE = 156;
+inline constexpr DISPID EVENT_KYN_SHOW_PAGE = 157;
 inline constexpr DISPID EVENT_KYN_ALLOC_INT64 = 158;
+inline constexpr DISPID EVENT_KYN_QUERY_VIEW_POINT = 159;
+inline constexpr DISPID EVENT_KYN_SET_CONTACT_FLOAT = 161;
+inline constexpr DISPID EVENT_KYN_SET_CONTACT_INT = 162;
+inline constexpr DISPID EVENT_KYN_SET_CONTACT_STRING = 163;
+inline constexpr DISPID EVENT_KYN_SET_CONTACT_PAIR = 164;
+inline constexpr DISPID EVENT_KYN_QUERY_VIEW_VALUES = 178;
 
 // Private to Script and Assistant components, and to the external connector: register a peer.
 inline constexpr DISPID DISPID_KYN_SCRIPT_REGISTER = 1;

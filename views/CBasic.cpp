@@ -11,6 +11,7 @@
 #include "platform/com/ComError.h"
 #include "platform/com/ControlHost.h"
 #include "platform/win/Messages.h"
+#include "project/CModeSyncStore.h"
 #include "views/CChildFrame.h"
 #include "views/CQuorvel2View.h"
 #include "views/CQuorvel2ViewOperate.h"
@@ -74,6 +75,7 @@ void CBasic::AddComponentWindow(win::HWND window) { m_vecComponentWindows.push_b
 
 win::LRESULT CBasic::WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
     if (msg == win::WM_NCCREATE) m_hWnd = hwnd;
+    if (msg == win::WM_DESTROY) com::BindEventMap(m_hWnd, nullptr);
     const win::LRESULT result = Dispatch(msg, wParam, lParam);
     if (msg == win::WM_NCDESTROY) m_hWnd = win::kNoWindow;
     return result;
@@ -119,6 +121,7 @@ int CBasic::OnCreate() {
     Common().m_SelectedComponents.clear();
     Common().SetModified(1);
     SetCanvasCursor(canvas::Cursor::Arrow);
+    BindEvents();
     return 0;
 }
 
@@ -520,14 +523,20 @@ std::vector<int> CBasic::FindTwinMatches(int index) const {
     return matches;
 }
 
-// The twins' properties are not synchronised here yet: the page switch does not copy them either.
-void CBasic::FindInOtherView(int index, std::uint8_t) {
+void CBasic::FindInOtherView(int index, std::uint8_t syncTwins) {
     if (!m_pFrame || !IsHostedHere(index)) return;
     const std::vector<int> matches = FindTwinMatches(index);
     if (matches.empty()) return;
     CBasic* other = m_pFrame->OtherView(this);
     OnSwitchInterface();
     if (other) win::SendMessage(other->GetSafeHwnd(), win::WM_APP_SELECT_COMPONENT, matches.front(), 0);
+    if (syncTwins) SyncTwinsOfView();
+}
+
+void CBasic::SyncTwinsOfView() {
+    CModeSyncStore& store = TheModeSyncStore();
+    store.CollectTwinComponents(this);
+    store.SyncTwins(this);
 }
 
 // ---- Page switch ----
@@ -564,6 +573,7 @@ void CBasic::OnSwitchInterface() {
     if (!target) return;
     m_pFrame->ShowView(target);
     if (!toOperate || !common.m_bProjectRunning) target->EnableComponents(0, target);
+    SyncTwinsOfView();
     if (toOperate) target->SetCanvasCursor(canvas::Cursor::Arrow);
     target->RestoreSavedSelection();
     m_pFrame->SetModeText(toOperate ? kModeOperate : kModeDesign);

@@ -22,6 +22,9 @@
 
 class CChildFrame;
 class ControlWindow;
+namespace com {
+class EventMap;
+}
 class wxDC;
 class wxGraphicsContext;
 
@@ -103,6 +106,12 @@ public:
     std::uint8_t m_bShiftDown = 0;
     std::uint8_t m_bKeyboardMove = 0;
 
+    // Page events 114 to 117 of the components; the page is the view's frame.
+    void OnShowGrid(bool show);
+    void OnSetGridColor(win::COLORREF color);
+    void OnSetBackColor(win::COLORREF color);
+    void OnRenamePage(const std::wstring& name);
+
     // Event 151: hands a value on to the component at the other end of a link. A window that is no
     // component's control is passed over.
     static void OnRelayToPeer(win::HWND window, std::int32_t contact, float value, const std::wstring& text);
@@ -119,6 +128,10 @@ public:
 
 protected:
     virtual int OnCreate();
+    // The view's own entries of its component event map, ahead of those both views share.
+    virtual void AddOwnEvents(com::EventMap& map) {}
+    // The point event 178 answers.
+    virtual win::POINT ViewValuesPoint() const { return {}; }
     virtual void OnSize(int cx, int cy);
     virtual bool OnMouseWheel(win::UINT flags, short delta, win::POINT screen);
     virtual void OnTimer(win::UINT id);
@@ -173,10 +186,14 @@ protected:
     std::vector<win::RECT> m_focusRects;   // client coordinates
 
 private:
+    void BindEvents();
+    void AddSharedEvents(com::EventMap& map);
     win::LRESULT Dispatch(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
     void OnPaint(win::WPARAM wParam);
     void DrawGrid(wxGraphicsContext& gc, const win::RECT& pageClip);
     void DrawSelectionFrames(wxGraphicsContext& gc);
     void ScrollTo(int bar, int position);
+    // The settings of this view's instances go to their twins in the other view.
+    void SyncTwinsOfView();
     std::vector<int> FindTwinMatches(int index) const;
 };

@@ -38,7 +38,6 @@ int CQuorvel2View::OnCreate() {
         m_pRenderer = Factory() ? Factory()() : std::make_unique<SchematicRenderer>();
     if (FindPageIndex(Common().m_Pages, m_pFrame) >= 0 && !m_pFrame->CreateOperateView()) return -1;
     if (!Common().m_bLoadingProject) SetPageName(L"");
-    BindDesignEvents();
     if (m_pRenderer) {
         win::RECT client;
         win::GetClientRect(m_hWnd, &client);
@@ -50,7 +49,6 @@ int CQuorvel2View::OnCreate() {
 
 void CQuorvel2View::OnDestroy() {
     if (m_pRenderer) m_pRenderer->Release();
-    com::BindEventMap(m_hWnd, nullptr);
     m_buffers.FreeAll();
 }
 

@@ -17,12 +17,12 @@
 #include <memory>
 #include <string>
 
+#include "model/ValueBuffers.h"
 #include "views/CBasic.h"
 #include "views/DragRules.h"
 #include "views/LinkCompletion.h"
 #include "views/SchematicGeometry.h"
 #include "views/SchematicRenderer.h"
-#include "views/ValueBuffers.h"
 
 class CQuorvel2View : public CBasic {
 public:
@@ -71,12 +71,14 @@ protected:
     void OnSize(int cx, int cy) override;
     bool OnMouseWheel(win::UINT flags, short delta, win::POINT screen) override;
     win::POINT PlacementPoint(win::POINT client) const override;
+    void AddOwnEvents(com::EventMap& map) override;
+    // Event 178 answers the point of the last right-button press.
+    win::POINT ViewValuesPoint() const override { return m_ptMenu; }
 
 private:
     win::LRESULT WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override;
     void OnPageRenamed();
     void OnDestroy();
-    void BindDesignEvents();
     void FitViewport();
     schematic::Viewport ClientViewport() const;
     bool IsActiveDesignView() const;

@@ -10,6 +10,7 @@
 #include "views/CQuorvel2View.h"
 #include "views/PageHost.h"
 #include "views/PickCodes.h"
+#include "views/ViewIds.h"
 
 namespace {
 
@@ -18,7 +19,6 @@ constexpr int kDoubleClickPickSize = 9;
 constexpr int kRightClickPickSize = 1;
 constexpr int kCollapsedWidth = 62;
 constexpr int kExpandedWidth = 180;
-constexpr wchar_t kComponentsViewMode[] = L"VI_COMPONENTS";
 
 
 win::HWND WindowOf(const ComponentRecord& record) {

@@ -20,6 +20,9 @@ inline constexpr win::DWORD kOperateViewStyle = win::WS_BORDER;
 inline constexpr wchar_t kModeDesign[] = L"design";
 inline constexpr wchar_t kModeOperate[] = L"operate";
 
+// The library pane's mode in which a dragged entry is placed on a view.
+inline constexpr wchar_t kComponentsViewMode[] = L"VI_COMPONENTS";
+
 // Extent of the operate page and its grid, and its scroll steps, in page units.
 inline constexpr int kOperatePageExtent = 6500;
 inline constexpr int kOperateLineStep = 5;

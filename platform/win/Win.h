@@ -211,6 +211,10 @@ constexpr UINT GW_HWNDPREV = 3;
 constexpr UINT GW_CHILD = 5;
 HWND GetWindow(HWND hwnd, UINT relation);
 std::vector<HWND> GetChildren(HWND parent);   // in z-order, top first
+// The window that takes the mouse at a screen point over the window: its deepest, topmost
+// visible and enabled descendant there, or the window itself. Disabled and hidden windows let
+// the mouse through to what lies under them.
+HWND MouseWindowFromPoint(HWND window, POINT screen);
 
 HWND SetFocus(HWND hwnd);   // returns the window that had the focus
 HWND GetFocus();

@@ -225,6 +225,15 @@ std::vector<HWND> GetChildren(HWND parent) {
     return window ? window->children : std::vector<HWND>{};
 }
 
+HWND MouseWindowFromPoint(HWND window, POINT screen) {
+    for (HWND child : GetChildren(window)) {
+        RECT rect;
+        if (!IsWindowVisible(child) || !IsWindowEnabled(child) || !GetWindowRect(child, &rect)) continue;
+        if (PtInRect(rect, screen)) return MouseWindowFromPoint(child, screen);
+    }
+    return window;
+}
+
 // ---- Enable and show ------------------------------------------------------------------------
 
 BOOL EnableWindow(HWND hwnd, BOOL enable) {

@@ -168,10 +168,17 @@ void HandleWindowGone(HWND hwnd) {
     DestroyWindow(hwnd);
 }
 
-// The window that gets the mouse: disabled windows pass it to their nearest enabled ancestor.
+// The window that gets the mouse: a disabled window passes it on to the topmost enabled window
+// under the point within its nearest enabled ancestor.
 HWND MouseTarget(HWND hwnd, POINT* point) {
     HWND target = hwnd;
-    while (target && !IsWindowEnabled(target)) target = GetParent(target);
+    if (!IsWindowEnabled(hwnd)) {
+        HWND ancestor = GetParent(hwnd);
+        while (ancestor && !IsWindowEnabled(ancestor)) ancestor = GetParent(ancestor);
+        POINT screen = *point;
+        ClientToScreen(hwnd, &screen);
+        target = ancestor ? MouseWindowFromPoint(ancestor, screen) : kNoWindow;
+    }
     if (target && target != hwnd) {
         ClientToScreen(hwnd, point);
         ScreenToClient(target, point);

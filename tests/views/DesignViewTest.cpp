@@ -5,9 +5,8 @@
 #include "model/ComponentDispids.h"
 #include "model/ControlWindow.h"
 #include "model/SignalTypes.h"
-#include "platform/com/BufferHandles.h"
+#include "model/ValueBuffers.h"
 #include "platform/com/ClassRegistry.h"
-#include "views/DesignEvents.h"
 #include "views/PickCodes.h"
 
 namespace views_test {
@@ -324,7 +323,7 @@ TEST_F(DesignViewTest, TheContactEventRegistersAContactOfTheKeyedComponent) {
                                    com::Variant(0.25f), com::Variant(std::int32_t{LEFT}),
                                    com::Variant(std::int32_t{IN_SIGNAL}), com::Variant(std::int32_t{1}),
                                    com::Variant(false), com::Variant(true)};
-    ASSERT_TRUE(StandInOf(WindowOf(source))->FireForTest(design_event::EVENT_KYN_REGISTER_CONTACT, args));
+    ASSERT_TRUE(StandInOf(WindowOf(source))->FireForTest(dispid::EVENT_KYN_REGISTER_CONTACT, args));
     const ContactRecord& contact = *Common().m_Components[source].Contact(3);
     EXPECT_EQ(contact.m_strName, L"Вход");
     EXPECT_EQ(contact.m_nType, IN_SIGNAL);
@@ -336,7 +335,7 @@ TEST_F(DesignViewTest, TheQueryStateEventAnswersTheStartTypeWhileALinkIsDrawn) {
     auto query = [this] {
         std::int32_t state = -1;
         std::vector<com::Variant> args{com::Variant::ByRef(&state)};
-        StandInOf(WindowOf(target))->FireForTest(design_event::EVENT_KYN_QUERY_STATE, args);
+        StandInOf(WindowOf(target))->FireForTest(dispid::EVENT_KYN_QUERY_STATE, args);
         return state;
     };
     EXPECT_EQ(query(), 0);
@@ -344,34 +343,40 @@ TEST_F(DesignViewTest, TheQueryStateEventAnswersTheStartTypeWhileALinkIsDrawn) {
     EXPECT_EQ(query(), OUT_SIGNAL);
 }
 
-// The buffers travel as handles; one that a component holds stays good until its page is gone.
-TEST_F(DesignViewTest, TheBufferEventsHandOutHandlesThatLastUntilThePageCloses) {
+// The buffers' addresses travel pointer-wide; a count of zero or less is refused with -1 and 0.
+TEST_F(DesignViewTest, TheBufferEventsHandOutAddressesOrRefuse) {
     struct Case {
         com::DISPID event;
-        std::size_t bytes;
-        bool wide;
-    } cases[] = {{design_event::EVENT_KYN_ALLOC_BUFFER, ValueBuffers::kBlockSize, false},
-                 {design_event::EVENT_KYN_ALLOC_STRINGS, 5 * sizeof(std::wstring), false},
-                 {design_event::EVENT_KYN_ALLOC_INT64, 5 * sizeof(std::int64_t), true}};
-    std::vector<std::int32_t> handles;
+        std::int32_t count;
+        std::int32_t index;
+        bool allocated;
+    } cases[] = {{dispid::EVENT_KYN_ALLOC_BUFFER, 0, 0, true},  {dispid::EVENT_KYN_ALLOC_STRINGS, 5, 0, true},
+                 {dispid::EVENT_KYN_ALLOC_INT64, 5, 0, true},   {dispid::EVENT_KYN_ALLOC_INT64, 3, 1, true},
+                 {dispid::EVENT_KYN_ALLOC_STRINGS, 0, -1, false}, {dispid::EVENT_KYN_ALLOC_INT64, -4, -1, false}};
     for (const Case& c : cases) {
-        std::int32_t index = -1, address = 0;
-        std::int64_t wideAddress = 0;
-        std::vector<com::Variant> args{com::Variant(std::int32_t{1}), com::Variant(false), com::Variant(std::int32_t{5}),
-                                       com::Variant::ByRef(&index),
-                                       c.wide ? com::Variant::ByRef(&wideAddress) : com::Variant::ByRef(&address)};
+        SCOPED_TRACE(c.event);
+        std::int32_t index = 99;
+        std::int64_t address = 99;
+        std::vector<com::Variant> args{com::Variant(std::int32_t{1}), com::Variant(false), com::Variant(c.count),
+                                       com::Variant::ByRef(&index), com::Variant::ByRef(&address)};
         ASSERT_TRUE(StandInOf(WindowOf(source))->FireForTest(c.event, args));
-        EXPECT_EQ(index, 0);
-        const std::int32_t handle = c.wide ? std::int32_t(wideAddress) : address;
-        EXPECT_EQ(com::BufferHandles::Instance().Resolve(handle).size, c.bytes);
-        handles.push_back(handle);
+        EXPECT_EQ(index, c.index);
+        EXPECT_EQ(address != 0, c.allocated);
+        if (!c.allocated) {
+            EXPECT_EQ(address, 0);
+            continue;
+        }
+        if (c.event == dispid::EVENT_KYN_ALLOC_BUFFER) {
+            const auto* block = reinterpret_cast<const std::uint8_t*>(static_cast<std::intptr_t>(address));
+            EXPECT_EQ(block[0] | block[ValueBuffers::kBlockSize - 1], 0) << "a block starts zeroed";
+        } else if (c.event == dispid::EVENT_KYN_ALLOC_STRINGS) {
+            auto* strings = reinterpret_cast<std::wstring*>(static_cast<std::intptr_t>(address));
+            strings[c.count - 1] = L"last";
+            EXPECT_TRUE(strings[0].empty());
+        } else {
+            reinterpret_cast<std::int64_t*>(static_cast<std::intptr_t>(address))[c.count - 1] = -1;
+        }
     }
-    const auto* block = static_cast<const std::uint8_t*>(com::BufferHandles::Instance().Resolve(handles[0]).data);
-    EXPECT_EQ(block[0] | block[ValueBuffers::kBlockSize - 1], 0) << "a block starts zeroed";
-
-    Common().m_bClosingAllPages = 1;
-    win::SendMessage(page->GetSafeHwnd(), win::WM_CLOSE);
-    for (std::int32_t handle : handles) EXPECT_FALSE(com::BufferHandles::Instance().Resolve(handle).data);
 }
 
 // Freed once, when the view goes, after its page's components: a component still reads its
@@ -380,20 +385,23 @@ class BufferReader : public com::Control {
 public:
     com::Variant Invoke(com::DISPID, com::InvokeKind, std::vector<com::Variant>&) override { return {}; }
     win::LRESULT WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override {
-        if (msg == win::WM_DESTROY) readableAtDestroy() = com::BufferHandles::Instance().Resolve(handle).data != nullptr;
+        if (msg == win::WM_DESTROY && block) markAtDestroy() = block[7];
         return com::Control::WindowProc(hwnd, msg, wParam, lParam);
     }
     void Allocate() {
         std::int32_t index = 0;
+        std::int64_t address = 0;
         std::vector<com::Variant> args{com::Variant(std::int32_t{0}), com::Variant(false), com::Variant(std::int32_t{0}),
-                                       com::Variant::ByRef(&index), com::Variant::ByRef(&handle)};
-        Fire(design_event::EVENT_KYN_ALLOC_BUFFER, args);
+                                       com::Variant::ByRef(&index), com::Variant::ByRef(&address)};
+        Fire(dispid::EVENT_KYN_ALLOC_BUFFER, args);
+        block = reinterpret_cast<std::uint8_t*>(static_cast<std::intptr_t>(address));
+        if (block) block[7] = 0x5A;
     }
-    static bool& readableAtDestroy() {
-        static bool readable = false;
-        return readable;
+    static int& markAtDestroy() {
+        static int mark = 0;
+        return mark;
     }
-    std::int32_t handle = 0;
+    std::uint8_t* block = nullptr;
 };
 
 TEST_F(DesignViewTest, BuffersAreFreedAfterThePageComponentsAreGone) {
@@ -408,19 +416,17 @@ TEST_F(DesignViewTest, BuffersAreFreedAfterThePageComponentsAreGone) {
         &com::HostedControl::FromHandle(WindowOf(int(Common().m_Components.size()) - 1))->GetControl());
     ASSERT_NE(reader, nullptr);
     reader->Allocate();
-    ASSERT_NE(reader->handle, 0);
-    BufferReader::readableAtDestroy() = false;
-    const std::int32_t handle = reader->handle;
+    ASSERT_NE(reader->block, nullptr);
+    BufferReader::markAtDestroy() = 0;
     Common().m_bClosingAllPages = 1;
     win::SendMessage(page->GetSafeHwnd(), win::WM_CLOSE);
-    EXPECT_TRUE(BufferReader::readableAtDestroy());
-    EXPECT_FALSE(com::BufferHandles::Instance().Resolve(handle).data);
+    EXPECT_EQ(BufferReader::markAtDestroy(), 0x5A) << "under the address sanitizer a freed block is a fault";
 }
 
 TEST_F(DesignViewTest, TheRelayEventHandsTheValueToThePeerAndPassesOverOtherWindows) {
     std::vector<com::Variant> args{com::Variant(WindowOf(target).ToI4()), com::Variant(std::int32_t{2}),
                                    com::Variant(1.5f), com::Variant(L"В")};
-    ASSERT_TRUE(StandInOf(WindowOf(source))->FireForTest(design_event::EVENT_KYN_RELAY_TO_PEER, args));
+    ASSERT_TRUE(StandInOf(WindowOf(source))->FireForTest(dispid::EVENT_KYN_RELAY_TO_PEER, args));
     const auto calls = StandInOf(WindowOf(target))->CallsOf(dispid::DISPID_KYN_RELAY_VALUE);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].args[0].ToI4(), 2);
@@ -429,7 +435,7 @@ TEST_F(DesignViewTest, TheRelayEventHandsTheValueToThePeerAndPassesOverOtherWind
 
     std::vector<com::Variant> toNoControl{com::Variant(view->GetSafeHwnd().ToI4()), com::Variant(std::int32_t{2}),
                                           com::Variant(1.5f), com::Variant(L"")};
-    EXPECT_TRUE(StandInOf(WindowOf(source))->FireForTest(design_event::EVENT_KYN_RELAY_TO_PEER, toNoControl));
+    EXPECT_TRUE(StandInOf(WindowOf(source))->FireForTest(dispid::EVENT_KYN_RELAY_TO_PEER, toNoControl));
     EXPECT_TRUE(StandInOf(WindowOf(source))->CallsOf(dispid::DISPID_KYN_RELAY_VALUE).empty());
 }
 

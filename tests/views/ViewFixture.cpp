@@ -31,6 +31,7 @@ com::Variant StandInComponent::Invoke(com::DISPID dispid, com::InvokeKind kind, 
         throw com::ComError(com::DISP_E_MEMBERNOTFOUND, L"no such property");
     }
     calls.push_back({dispid, args});
+    if (const auto it = results.find(dispid); it != results.end()) return it->second;
     return com::Variant(std::int32_t{0});
 }
 

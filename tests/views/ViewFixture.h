@@ -32,7 +32,8 @@ std::vector<Message>& Received();
 std::vector<Message> ReceivedOf(win::UINT msg);
 
 // A component: answers property gets from its map (width 60 and height 40 unless set), stores
-// puts, writes down its method calls and messages, and fires events for a test.
+// puts, writes down its method calls and messages, answers methods from `results` (0 unless
+// set), and fires events for a test.
 class StandInComponent : public com::Control {
 public:
     struct Call {
@@ -44,6 +45,7 @@ public:
     bool FireForTest(com::DISPID dispid, std::vector<com::Variant>& args) { return Fire(dispid, args); }
     std::vector<Call> CallsOf(com::DISPID dispid) const;
     std::map<com::DISPID, com::Variant> properties;
+    std::map<com::DISPID, com::Variant> results;
     std::vector<Call> calls;
 };
 StandInComponent* StandInOf(win::HWND window);

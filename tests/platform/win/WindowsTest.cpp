@@ -251,6 +251,37 @@ TEST(State, EnableAndShowReportThePreviousStateAndInherit) {
     DestroyWindow(parent);
 }
 
+// Two overlapping children, the upper one created last, and a grandchild inside the lower one.
+TEST(State, TheMouseGoesToTheTopmostEnabledVisibleWindowUnderThePoint) {
+    RecordingWindow handler;
+    const struct {
+        const char* what;
+        bool upperDisabled;
+        bool upperHidden;
+        bool innerDisabled;
+        POINT at;
+        int expected;   // 0 parent, 1 lower, 2 upper, 3 inner
+    } cases[] = {
+        {"the upper sibling", false, false, false, {70, 70}, 2},
+        {"through a disabled sibling", true, false, false, {70, 70}, 3},
+        {"through a hidden sibling", false, true, false, {70, 70}, 3},
+        {"through a disabled grandchild", true, false, true, {70, 70}, 1},
+        {"outside every child", true, false, false, {190, 190}, 0},
+    };
+    for (const auto& c : cases) {
+        HWND parent = CreateHandlerWindow(&handler, kNoWindow, 0, WS_VISIBLE, RECT{0, 0, 200, 200});
+        HWND lower = Child(handler, parent, 1, RECT{10, 10, 110, 110});
+        HWND inner = Child(handler, lower, 2, RECT{50, 50, 90, 90});
+        HWND upper = Child(handler, parent, 3, RECT{40, 40, 140, 140});
+        EnableWindow(upper, !c.upperDisabled);
+        if (c.upperHidden) ShowWindow(upper, SW_HIDE);
+        EnableWindow(inner, !c.innerDisabled);
+        const HWND windows[] = {parent, lower, upper, inner};
+        EXPECT_EQ(MouseWindowFromPoint(parent, c.at), windows[c.expected]) << c.what;
+        DestroyWindow(parent);
+    }
+}
+
 TEST(State, FocusAndCaptureMoveWithTheirMessages) {
     RecordingWindow a, b;
     HWND wa = CreateHandlerWindow(&a, kNoWindow, 0);
