@@ -224,6 +224,7 @@ bool ComponentBase::CarriesSignals() const {
 
 void ComponentBase::SendOutput(std::int32_t contact, float value, const std::wstring& text) {
     if (!CarriesSignals()) return;
+    ReportContact(contact, value, text);
     if (Propagation* round = Propagation::Current()) {
         Mark(*round, contact, value, text);
         return;
@@ -286,8 +287,28 @@ void ComponentBase::RegisterContacts() {
 
 void ComponentBase::Receive(std::int32_t contact, float value, const std::wstring& text) {
     if (relaying_ || !CarriesSignals()) return;
+    ReportContact(contact, value, text);
     OnInput(contact, value, text);
     Redraw();
+}
+
+void ComponentBase::ReportContact(std::int32_t contact, float value, const std::wstring& text) {
+    const auto spec = std::find_if(contacts_.begin(), contacts_.end(),
+                                   [contact](const ContactSpec& c) { return c.number == contact; });
+    if (spec == contacts_.end()) return;
+    constexpr std::int32_t kUnused = 0;
+    if (spec->valueKind == value_kind::STRING) {
+        FireEvent(dispid::EVENT_KYN_SET_CONTACT_STRING, kUnused, contact, text);
+    } else {
+        FireEvent(dispid::EVENT_KYN_SET_CONTACT_FLOAT, kUnused, contact, value);
+    }
+}
+
+std::vector<win::HWND> ComponentBase::PeersOn(std::int32_t ownContact) const {
+    std::vector<win::HWND> peers;
+    for (const LinkEnd& link : links_)
+        if (link.ownContact == ownContact) peers.push_back(link.peer);
+    return peers;
 }
 
 // The face: the page colour, a frame and the text of the component's value.

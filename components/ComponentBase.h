@@ -1,8 +1,9 @@
 // The common base of the stand-in components: the interface every component answers (DISPIDs
 // 206-252, the component messages), its contacts, which it registers with its view once the
 // program has given it its key (the WM_KYN_REFRESH that follows the key), its links (DISPID 228,
-// undone by WM_KYN_UNLINK), and the relay of a value from an output contact to every linked peer
-// through the view (event 151, which the view turns into the peer's DISPID 246). Each kind adds
+// undone by WM_KYN_UNLINK), the relay of a value from an output contact to every linked peer
+// through the view (event 151, which the view turns into the peer's DISPID 246), and the report
+// of every value a contact takes (events 161 and 163). Each kind adds
 // its own rows to the member table and its own behaviour through the hooks below.
 //
 // Of two twins (design and operate instance of one component) only the one made first, the
@@ -82,6 +83,8 @@ protected:
     // component's value is being handed on, it only marks the output: the marked outputs are
     // handed on after the current ones, once each however many of their inputs changed.
     void SendOutput(std::int32_t contact, float value, const std::wstring& text = {});
+    // The windows linked to an own contact.
+    std::vector<win::HWND> PeersOn(std::int32_t ownContact) const;
     void Redraw();
     // The other instance of this component (design or operate) when it lives in this library;
     // links join the design instances, so the operate instance learns its values from here.
@@ -103,6 +106,8 @@ private:
     void Unlink(win::HWND peer, std::int32_t ownContact);
     void RegisterContacts();
     void Receive(std::int32_t contact, float value, const std::wstring& text);
+    // Tells the view the contact's new value (events 161 and 163), for the watch.
+    void ReportContact(std::int32_t contact, float value, const std::wstring& text);
     void Paint(win::HWND hwnd, win::HDC given);
 
     std::wstring caption_;

@@ -1,5 +1,7 @@
 // Components the program registers other components with (Script, Assistant, the external
 // connector) and the frames (group box, block), which only show their caption.
+#include <cstdio>
+
 #include "components/ComponentBase.h"
 #include "components/ComponentIds.h"
 #include "components/Kinds.h"
@@ -58,16 +60,33 @@ private:
     std::vector<RegisteredComponent> registered_;
 };
 
-// Joins pages: its peers are the external connectors of the other direction, (0, "") resets.
+// Joins pages. The sending side hands each value of its input to its peers, the connectors
+// linked to its output and those the program registered ((0, "") resets), by setting their
+// value through the view; the receiving side shows the value and hands it on from its output.
 class ExternalConnect : public ComponentBase {
 public:
+    static constexpr std::int32_t kIn = 1;
+    static constexpr std::int32_t kOut = 2;
+
     ExternalConnect()
         : ComponentBase(Members(), L"Внешнее соединение",
-                        {SignalInput(1, L"Вход", L"Входной сигнал"), SignalOutput(2, L"Выход", L"Выходной сигнал")}) {}
+                        {SignalInput(kIn, L"Вход", L"Входной сигнал"), SignalOutput(kOut, L"Выход", L"Выходной сигнал")}) {}
+
+    std::wstring DisplayText() const override {
+        wchar_t text[64];
+        std::swprintf(text, 64, L"%.3f", static_cast<double>(value_));
+        return Caption() + L": " + text;
+    }
 
 protected:
     void OnInput(std::int32_t contact, float value, const std::wstring& text) override {
-        if (contact == 1) SendOutput(2, value, text);
+        if (contact != kIn) return;
+        if (!direction_) return SendOutput(kOut, value, text);
+        value_ = value;
+        std::vector<win::HWND> peers = PeersOn(kOut);
+        peers.insert(peers.end(), peers_.begin(), peers_.end());
+        for (win::HWND peer : peers)
+            FireEvent(dispid::EVENT_KYN_SET_PEER_FLOAT, peer.ToI4(), dispid::DISPID_KYN_CONNECT_VALUE, value);
     }
 
 private:
@@ -87,12 +106,22 @@ private:
             t->Property<ExternalConnect>(dispid::DISPID_KYN_CONNECT_DIRECTION, L"Direction", VT_BOOL,
                                          L"Sending side when true", [](ExternalConnect& c) { return Variant(c.direction_); },
                                          [](ExternalConnect& c, const Variant& v) { c.direction_ = v.ToBool(); });
+            t->Property<ExternalConnect>(dispid::DISPID_KYN_CONNECT_VALUE, L"Value", VT_R4, L"Value handed across",
+                                         [](ExternalConnect& c) { return Variant(c.value_); },
+                                         [](ExternalConnect& c, const Variant& v) { c.Take(v.ToR4()); }, Listing::Hidden);
             return t;
         }();
         return table;
     }
 
+    void Take(float value) {
+        value_ = value;
+        SendOutput(kOut, value);
+        Redraw();
+    }
+
     bool direction_ = false;
+    float value_ = 0;
     std::vector<win::HWND> peers_;
 };
 

@@ -84,8 +84,9 @@ inline constexpr DISPID EVENT_KYN_QUERY_VIEW_VALUES = 178;
 
 // Private to Script and Assistant components, and to the external connector: register a peer.
 inline constexpr DISPID DISPID_KYN_SCRIPT_REGISTER = 1;
-// Private to the external connector: true on the sending side.
+// Private to the external connector: true on the sending side; the value handed across.
 inline constexpr DISPID DISPID_KYN_CONNECT_DIRECTION = 2;
+inline constexpr DISPID DISPID_KYN_CONNECT_VALUE = 3;
 // Private to the OPC input component.
 inline constexpr DISPID DISPID_KYN_OPC_TAG = 9;
 inline constexpr DISPID DISPID_KYN_OPC_SERVER = 10;

@@ -66,6 +66,17 @@ protected:
                     if (peer) CallMethod(peer->Dispatch(), DISPID_KYN_RELAY_VALUE, args[1], args[2], args[3]);
                     return true;
                 });
+        map->On(EVENT_KYN_SET_PEER_FLOAT, kFirstComponentId, 99535, {com::VT_I4, com::VT_I4, com::VT_R4},
+                [](win::UINT, std::vector<Variant>& args) {
+                    com::HostedControl* peer = com::HostedControl::FromHandle(win::HWND::FromI4(args[0].ToI4()));
+                    if (peer) PutProperty(peer->Dispatch(), args[1].ToI4(), args[2]);
+                    return true;
+                });
+        map->On(EVENT_KYN_SET_CONTACT_FLOAT, kFirstComponentId, 99535, {com::VT_I4, com::VT_I4, com::VT_R4},
+                [this](win::UINT id, std::vector<Variant>& args) {
+                    contactValues_.push_back({id, args[1].ToI4(), args[2].ToR4()});
+                    return true;
+                });
         com::BindEventMap(page_, map);
     }
     void TearDown() override {
@@ -94,6 +105,13 @@ protected:
     win::HWND page_;
     std::vector<std::unique_ptr<com::HostedControl>> hosted_;
     std::vector<std::vector<Variant>> contacts_;
+    struct ContactValue {
+        win::UINT id;
+        std::int32_t contact;
+        float value;
+        bool operator==(const ContactValue&) const = default;
+    };
+    std::vector<ContactValue> contactValues_;
     int relays_ = 0;
 };
 
@@ -245,6 +263,25 @@ TEST_F(ComponentLibraryTest, AGeneratorsValueReachesTheLinkedComponent) {
     const float last = GetProperty(generator.Dispatch(), value).ToR4();
     win::TimerClock::Advance(300);
     EXPECT_FLOAT_EQ(GetProperty(generator.Dispatch(), value).ToR4(), last);
+}
+
+// A sending connector hands its input to the connector linked to its output by setting that
+// one's value through the view; every contact that takes a value reports it.
+TEST_F(ComponentLibraryTest, ConnectorsHandValuesAcrossByPeerPropertyAndContactsReportThem) {
+    com::HostedControl& sending = Place(L"KYN.ExternalConnect.1");
+    com::HostedControl& receiving = Place(L"KYN.ExternalConnect.1");
+    com::HostedControl& filter = Place(L"KYN.Filter.1");
+    PutProperty(sending.Dispatch(), DISPID_KYN_CONNECT_DIRECTION, Variant(true));
+    PutProperty(filter.Dispatch(), kFirstOwnProperty + 1, Variant(1.0f));
+    Link(sending, 2, receiving, 1);
+    Link(receiving, 2, filter, 1);
+    CallMethod(sending.Dispatch(), DISPID_KYN_RELAY_VALUE, 1, 0.25f, std::wstring());
+    EXPECT_FLOAT_EQ(GetProperty(receiving.Dispatch(), DISPID_KYN_CONNECT_VALUE).ToR4(), 0.25f);
+    EXPECT_FLOAT_EQ(GetProperty(filter.Dispatch(), kFirstOwnProperty).ToR4(), 0.25f);
+    EXPECT_EQ(relays_, 1) << "only the receiving side relays";
+    const win::UINT first = kFirstComponentId;
+    EXPECT_EQ(contactValues_, (std::vector<ContactValue>{{first, 1, 0.25f}, {first + 1, 2, 0.25f},
+                                                         {first + 2, 1, 0.25f}, {first + 2, 2, 0.25f}}));
 }
 
 // Links join the design instances; the operate instance of a linked component shows what its

@@ -140,6 +140,24 @@ TEST_F(BoundWindow, DisabledAndHiddenChildrenLetTheMouseThroughToTheirParent) {
     }
 }
 
+TEST_F(BoundWindow, ADisabledSiblingLetsTheClickThroughToTheEnabledOneUnderIt) {
+    RecordingWindow& parentHandler = Handler();
+    RecordingWindow& lower = Handler();
+    RecordingWindow& upper = Handler();
+    HWND parent = Host(parentHandler, RECT{10, 10, 310, 210});
+    CreateHandlerWindow(&lower, parent, 2, WS_CHILD | WS_VISIBLE, RECT{20, 20, 120, 120});
+    HWND second = CreateHandlerWindow(&upper, parent, 3, WS_CHILD | WS_VISIBLE, RECT{60, 60, 160, 160});
+    PumpUntil([&] { return WindowFromHandle(second)->IsShownOnScreen(); });
+    EnableWindow(second, FALSE);
+    PumpEvents();
+    ClickAt(parent, POINT{80, 80}, lower);
+    ASSERT_TRUE(Got(lower, WM_LBUTTONUP));
+    EXPECT_TRUE(parentHandler.Of(WM_LBUTTONDOWN).empty());
+    const auto down = lower.Of(WM_LBUTTONDOWN);
+    ASSERT_EQ(down.size(), 1u);
+    EXPECT_EQ(GET_X_LPARAM(down[0].lParam), 60) << "in the lower window's client coordinates";
+}
+
 TEST_F(BoundWindow, ZOrderDecidesWhichSiblingGetsTheClick) {
     RecordingWindow& parentHandler = Handler();
     RecordingWindow& lower = Handler();
