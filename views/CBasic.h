@@ -8,6 +8,8 @@
 // Every table it works on lives in CCommon; the canvas keeps only per-view state.
 //
 // The derived views change mouse, key and paint handling by overriding the virtual operations.
+// Each view binds its own component event map: its own entries, then those both views share
+// (CanvasEvents.cpp, with the bodies in model/ViewEvents.h).
 #pragma once
 
 #include <cstdint>

@@ -82,6 +82,21 @@ TEST_F(OperateViewTest, TheWindowFollowsItsBoxOnlyWhenTheKeyIsReleased) {
     EXPECT_EQ(Common().m_bSizing, 0);
 }
 
+// Scrolled, a window sits at its box less the scroll position, and a key move leaves the
+// z-order as it was.
+TEST_F(OperateViewTest, AMovedWindowSitsAtItsBoxLessTheScrollPositionInItsPlaceOfTheZOrder) {
+    win::MoveWindow(page->GetSafeHwnd(), 0, 0, 400, 300);
+    view->UpdateScrollBars();
+    win::SendMessage(view->GetSafeHwnd(), win::WM_VSCROLL, win::SB_LINEDOWN);
+    const std::vector<win::HWND> order = win::GetChildren(view->GetSafeHwnd());
+    Click(view, {120, 120});
+    Press(win::VK_DOWN);
+    EXPECT_EQ(Box(a), (win::RECT{100, 105, 160, 145}));
+    EXPECT_EQ(WindowRect(a), (win::RECT{100, 100, 160, 140}));
+    EXPECT_EQ(StandInOf(WindowOf(a))->properties[dispid::DISPID_KYN_TOP].ToI4(), 100);
+    EXPECT_EQ(win::GetChildren(view->GetSafeHwnd()), order);
+}
+
 TEST_F(OperateViewTest, DeleteRemovesTheSelection) {
     Click(view, {120, 120});
     Press(win::VK_DELETE);
