@@ -208,11 +208,14 @@ bool RenamePage(CCommon& model, int page, const std::wstring& name, win::HWND vi
     return true;
 }
 
-void ShowPage(const CCommon& model, const std::wstring& name) {
-    for (const PageRecord& page : model.m_Pages) {
-        const win::HWND frame = win::HWND::FromI4(page.m_hFrameWnd);
-        if (win::IsWindow(frame) && page.m_strName == name) win::BringWindowToTop(frame);
+std::vector<int> PagesNamed(const CCommon& model, const std::wstring& name) {
+    std::vector<int> pages;
+    for (std::size_t i = 0; i < model.m_Pages.size(); ++i) {
+        const PageRecord& page = model.m_Pages[i];
+        if (page.m_pFrame && win::IsWindow(win::HWND::FromI4(page.m_hFrameWnd)) && page.m_strName == name)
+            pages.push_back(static_cast<int>(i));
     }
+    return pages;
 }
 
 }  // namespace view_events

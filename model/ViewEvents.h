@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/com/DispatchPtr.h"
 #include "platform/com/TypeInfo.h"
@@ -77,7 +78,7 @@ void SetContactPair(CCommon& model, int index, int contact, int first, int secon
 void PostBackColor(const CCommon& model, const HostView* design, const HostView* operate, win::COLORREF color);
 // 117: the record of the page gets the name and the view is told; false when no such page.
 bool RenamePage(CCommon& model, int page, const std::wstring& name, win::HWND view);
-// 157: every page of that name comes to the top.
-void ShowPage(const CCommon& model, const std::wstring& name);
+// 157: the pages of that name whose frame has a window, which the view brings to the top.
+std::vector<int> PagesNamed(const CCommon& model, const std::wstring& name);
 
 }  // namespace view_events

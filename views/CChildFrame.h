@@ -41,6 +41,8 @@ public:
     void ShowView(CBasic* view);
     // The first pane fills the client area.
     void RecalcLayout();
+    // The page comes to the top of the pages, its tab the shown one.
+    void BringToTop();
 
     // The document title of the page.
     void SetTitle(const std::wstring& title);

@@ -71,7 +71,9 @@ void CBasic::AddSharedEvents(com::EventMap& map) {
     On(map, EVENT_KYN_RELAY_TO_PEER, {I4, I4, R4, BSTR}, [](win::UINT, Args& a) {
         OnRelayToPeer(WindowOf(a[0]), a[1].ToI4(), a[2].ToR4(), a[3].ToWString());
     });
-    On(map, EVENT_KYN_SHOW_PAGE, {BSTR}, [](win::UINT, Args& a) { ev::ShowPage(Common(), a[0].ToWString()); });
+    On(map, EVENT_KYN_SHOW_PAGE, {BSTR}, [](win::UINT, Args& a) {
+        for (int page : ev::PagesNamed(Common(), a[0].ToWString())) Common().m_Pages[page].m_pFrame->BringToTop();
+    });
     On(map, EVENT_KYN_QUERY_VIEW_POINT, {I4_OUT, I4_OUT}, [this](win::UINT, Args& a) {
         const win::POINT scroll = GetScrollPosition();
         a[0].Store(Variant(std::int32_t{scroll.y}));

@@ -48,6 +48,11 @@ void CChildFrame::DestroyShell() {
     if (!shell->IsBeingDeleted()) shell->Destroy();
 }
 
+void CChildFrame::BringToTop() {
+    win::BringWindowToTop(m_hWnd);
+    if (m_pShell) m_pShell->Activate();
+}
+
 void CChildFrame::SetTitle(const std::wstring& title) {
     m_strTitle = title;
     if (m_pShell) m_pShell->SetTitle(wxString(title));

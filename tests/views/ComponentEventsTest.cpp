@@ -317,6 +317,10 @@ TEST_F(ComponentEventsTest, PageEventsChangeBothViewsOfThePage) {
     ASSERT_TRUE(Send(operate, EVENT_KYN_SET_PAGE_NAME, {Variant(L"Насосная")}));
     EXPECT_EQ(common.m_Pages[0].m_strName, L"Насосная");
     EXPECT_EQ(common.m_bModified, 1);
+
+    ASSERT_EQ(win::GetChildren(mainWindow->hwnd).front(), other->GetSafeHwnd()) << "the page made last is on top";
+    ASSERT_TRUE(Send(elsewhere, EVENT_KYN_SHOW_PAGE, {Variant(L"Насосная")}));
+    EXPECT_EQ(win::GetChildren(mainWindow->hwnd).front(), page->GetSafeHwnd());
 }
 
 }  // namespace
