@@ -310,6 +310,8 @@ void HostWindow::OnMouse(wxMouseEvent& event) {
     if (!window) return;
     const UINT msg = detail::MouseMessageFor(event, window->classStyle & CS_DBLCLKS);
     NoteMouseState(event, screen, target);
+    // A click passed on from a disabled window gives the focus to the window that takes it.
+    if (target != hwnd_ && event.ButtonDown()) win::SetFocus(target);
     if (msg) SendMessage(target, msg, detail::MouseKeyFlags(event), MAKELPARAM(point.x, point.y));
     event.Skip();   // lets wx give the focus on a click
 }

@@ -7,6 +7,7 @@
 
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/uiaction.h>
 
 #include "platform/win/DialogHook.h"
 #include "platform/win/WxBinding.h"
@@ -125,6 +126,29 @@ TEST_F(PageDisplayTest, TheComponentWindowsSitOnTheShownOperateView) {
         const win::RECT& box = Common().m_Components[index].m_rcBox;
         EXPECT_EQ(component->GetRect(), wxRect(box.left, box.top, box.Width(), box.Height()));
     }
+}
+
+// As the user does it: a click on a (disabled) component selects it through the view, and
+// Shift+Left on the keyboard narrows it by 5, its window following when the key is released.
+TEST_F(PageDisplayTest, AClickSelectsAComponentAndShiftLeftNarrowsIt) {
+    Common().m_SelectedComponents.clear();
+    const win::HWND third = WindowOf(this->third);
+    ASSERT_TRUE(testsupport::PumpUntil([third] { return win::WindowFromHandle(third)->IsShownOnScreen(); }));
+    win::POINT point{20, 20};
+    win::ClientToScreen(third, &point);
+    wxUIActionSimulator simulator;
+    simulator.MouseMove(point.x, point.y);
+    testsupport::PumpEvents();
+    simulator.MouseClick();
+    ASSERT_TRUE(testsupport::PumpUntil([this] { return Common().m_SelectedComponents.size() == 1; }));
+    EXPECT_EQ(Common().m_SelectedComponents.front(), unsigned(this->third));
+    simulator.KeyDown(WXK_LEFT, wxMOD_SHIFT);
+    const win::RECT& box = Common().m_Components[this->third].m_rcBox;
+    ASSERT_TRUE(testsupport::PumpUntil([&box] { return box.Width() == 55; }));
+    EXPECT_EQ(win::WindowFromHandle(third)->GetSize().x, 60) << "the window waits for the key-up";
+    simulator.KeyUp(WXK_LEFT, wxMOD_SHIFT);
+    EXPECT_TRUE(testsupport::PumpUntil([third] { return win::WindowFromHandle(third)->GetSize().x == 55; }));
+    EXPECT_EQ(box.left, 303);
 }
 
 TEST_F(PageDisplayTest, TheDeleteQuestionIsAskedOverADimmedDesktop) {
