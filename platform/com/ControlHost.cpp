@@ -84,6 +84,7 @@ std::unique_ptr<HostedControl> HostedControl::Create(const Guid& clsid, win::HWN
     win::WNDCLASS windowClass;
     windowClass.name = kControlWindowClass;
     windowClass.proc = &HostedControl::ControlWindowProc;
+    windowClass.style = win::CS_NOSCROLLBARS;
     win::RegisterClass(windowClass);
     std::unique_ptr<HostedControl> host(new HostedControl(clsid, std::move(control), id));
     const win::DWORD style = win::WS_CHILD | (visible ? win::WS_VISIBLE : 0);

@@ -148,7 +148,8 @@ Window* MakeRecord(const NewWindow& spec) {
     window->rect = ClampedRect(cs.x, cs.y, cs.cx, cs.cy);
     SiblingList(cs.hwndParent).insert(SiblingList(cs.hwndParent).begin(), window->handle);
     if (Window* parent = Find(cs.hwndParent); parent && parent->peer)
-        window->peer = parent->peer->CreateChild(window->handle, window->rect, window->style);
+        window->peer = parent->peer->CreateChild(window->handle, window->rect, window->style,
+                                                 !(spec.classStyle & CS_NOSCROLLBARS));
     return window;
 }
 

@@ -246,6 +246,9 @@ constexpr UINT CS_DBLCLKS = 0x0008;
 constexpr UINT CS_OWNDC = 0x0020;
 constexpr UINT CS_PARENTDC = 0x0080;
 constexpr UINT CS_SAVEBITS = 0x0800;
+// The window layer's own: windows of the class never show scroll bars, so their peers are made
+// without them (a scrolled window costs the toolkit far more than a plain one).
+constexpr UINT CS_NOSCROLLBARS = 0x10000000;
 
 // Stock cursors (LoadCursor).
 constexpr int IDC_ARROW = 32512;

@@ -35,7 +35,7 @@ public:
     // Moves the wx window under another peer (null: the handle became headless-parented).
     virtual void Reparent(WindowPeer* newParent) = 0;
     // A peer for a new child window, or null when children of this peer stay headless.
-    virtual std::unique_ptr<WindowPeer> CreateChild(HWND child, const RECT& rect, DWORD style) = 0;
+    virtual std::unique_ptr<WindowPeer> CreateChild(HWND child, const RECT& rect, DWORD style, bool scrollBars) = 0;
     // The handle is gone: forget it, and destroy the wx window when it belongs to the handle.
     virtual void Detach() = 0;
 };

@@ -115,6 +115,7 @@ public:
     void SetScrollBar(int bar, const SCROLLINFO& info, bool shown, bool redraw) override {
         if (!window_) return;
         const int orient = bar == SB_HORZ ? wxHORIZONTAL : wxVERTICAL;
+        if (!window_->HasFlag(bar == SB_HORZ ? wxHSCROLL : wxVSCROLL)) return;
         if (!shown) return window_->SetScrollbar(orient, 0, 0, 0, redraw);
         const int range = info.nMax - info.nMin + 1;
         const int thumb = std::max(1, static_cast<int>(info.nPage));
@@ -134,9 +135,9 @@ public:
         if (window_ && parent && parent->window_) window_->Reparent(parent->window_);
     }
 
-    std::unique_ptr<WindowPeer> CreateChild(HWND child, const RECT& rect, DWORD style) override {
+    std::unique_ptr<WindowPeer> CreateChild(HWND child, const RECT& rect, DWORD style, bool scrollBars) override {
         if (!window_) return nullptr;
-        return std::make_unique<WxPeer>(new HostWindow(window_, child, rect, style), true);
+        return std::make_unique<WxPeer>(new HostWindow(window_, child, rect, style, scrollBars), true);
     }
 
     void Detach() override {
@@ -263,13 +264,15 @@ void ArmFromLoop(long long delayMs) {
 
 // ---- HostWindow -----------------------------------------------------------------------------
 
-HostWindow::HostWindow(wxWindow* parent, HWND hwnd, const RECT& rect, DWORD style)
+HostWindow::HostWindow(wxWindow* parent, HWND hwnd, const RECT& rect, DWORD style, bool scrollBars)
     : hwnd_(hwnd) {
     if (!(style & WS_VISIBLE)) Hide();   // before Create, so that it never flashes up
     Create(parent, wxID_ANY, wxPoint(rect.left, rect.top), wxSize(rect.Width(), rect.Height()),
-           wxWANTS_CHARS | wxHSCROLL | wxVSCROLL | wxBORDER_NONE);
-    SetScrollbar(wxHORIZONTAL, 0, 0, 0);
-    SetScrollbar(wxVERTICAL, 0, 0, 0);
+           wxWANTS_CHARS | wxBORDER_NONE | (scrollBars ? wxHSCROLL | wxVSCROLL : 0));
+    if (scrollBars) {
+        SetScrollbar(wxHORIZONTAL, 0, 0, 0);
+        SetScrollbar(wxVERTICAL, 0, 0, 0);
+    }
     Bindings()[this] = hwnd;
     for (const auto& type : std::initializer_list<wxEventTypeTag<wxMouseEvent>>{wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP,
                              wxEVT_RIGHT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_MIDDLE_DCLICK,

@@ -32,7 +32,7 @@ void DetachFromWxLoop();
 
 class HostWindow : public wxWindow {
 public:
-    HostWindow(wxWindow* parent, HWND hwnd, const RECT& rect, DWORD style);
+    HostWindow(wxWindow* parent, HWND hwnd, const RECT& rect, DWORD style, bool scrollBars);
     ~HostWindow() override;
     HWND Handle() const { return hwnd_; }
     bool AcceptsFocus() const override;
