@@ -41,6 +41,12 @@ inline constexpr float kMarkerRadius = 10;
 inline constexpr double kDepthRange = 1000;
 inline constexpr double kEyeDistance = 999;
 
+// Icons are drawn centred on the box, from 16 units left of and below its centre.
+inline constexpr float kIconHalf = 16;
+inline constexpr float kCaptionScale = 0.4f;
+// Contacts, their marks and a group comment's grips stay within this distance of the box.
+inline constexpr float kBodyMargin = 16;
+
 // Grips of a selected group comment: four corners and four edges.
 inline constexpr std::size_t kGroupGripCount = 8;
 

@@ -58,6 +58,10 @@ Bounds VisibleRect(PointF pan, float zoom, Viewport client) {
             (pan.x + HalfWidth(client)) / zoom, -(pan.y - HalfHeight(client)) / zoom};
 }
 
+bool Overlaps(const Bounds& a, const Bounds& b) {
+    return a.left <= b.right && b.left <= a.right && a.low <= b.high && b.low <= a.high;
+}
+
 bool IsBoxVisible(const Bounds& visible, const Bounds& box) {
     const float halfWidth = (box.right - box.left) / 2;
     const float halfHeight = (box.high - box.low) / 2;

@@ -57,6 +57,8 @@ std::optional<FitResult> ZoomToFit(const Bounds& bounds, Viewport client);
 Bounds VisibleRect(PointF pan, float zoom, Viewport client);
 // A box counts as visible when its centre lies in the visible rectangle grown by half its size.
 bool IsBoxVisible(const Bounds& visible, const Bounds& box);
+// The two rectangles share a point, edges included.
+bool Overlaps(const Bounds& a, const Bounds& b);
 
 struct GridSpacing {
     float major = 0;

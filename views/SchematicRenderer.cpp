@@ -3,6 +3,7 @@
 #include "views/SchematicRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <GL/gl.h>
@@ -27,10 +28,9 @@ constexpr unsigned kFaceSize = 32;
 constexpr unsigned kFontResolution = 72;
 constexpr wchar_t kLineHeightSample[] = L"Q";
 constexpr float kLineSpacing = 1.15f;
-// Hit records that are not names of the scene: the sheet's and the band's.
-constexpr std::size_t kSpareRecords = 20;
-// A record holds at most one name; a name change may also close a record without names.
-constexpr std::size_t kWordsPerName = 4 + 3;
+// A pick draws only what lies near the point, so a small buffer nearly always holds its hits.
+constexpr std::size_t kInitialSelectWords = 4096;
+constexpr std::size_t kMaxSelectWords = std::size_t{1} << 26;
 
 // The file behind the family "Arial", as fontconfig resolves it; empty when there is none.
 std::string FindFontFile(const char* family) {
@@ -177,39 +177,68 @@ void SchematicRenderer::DrawFrame(bool drawSelection) {
 
 int SchematicRenderer::Pick(int x, int y, int size) {
     if (!MakeCurrent()) return pick::kNoHit;
-    std::vector<GLuint> buffer(SelectionBufferWords());
-    glSelectBuffer(static_cast<GLsizei>(buffer.size()), buffer.data());
-    glRenderMode(GL_SELECT);
-    glInitNames();
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluPickMatrix(x, m_viewport.height - y, size, size, viewport);
-    const double w = m_viewport.width;
-    const double h = m_viewport.height;
-    glOrtho(-w / 2, w / 2, -h / 2, h / 2, -kDepthRange, kDepthRange);
-    DrawFrame(false);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    const GLint hits = glRenderMode(GL_RENDER);
-    const int name = pick::ParseHitRecords(buffer, hits, m_nDrawnCount);
+    if (m_bNarrowPicking) {
+        // Grown by a pixel on each side for the rounding of the pick matrix.
+        const float half = size / 2.0f + 1;
+        const schematic::PointF a = schematic::ClientToSchematicPoint(x - half, y - half, m_viewport, m_ptPan, m_fZoom);
+        const schematic::PointF b = schematic::ClientToSchematicPoint(x + half, y + half, m_viewport, m_ptPan, m_fZoom);
+        m_pickArea = schematic::Bounds{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    }
+    if (m_selectBuffer.empty()) m_selectBuffer.resize(kInitialSelectWords);
+    GLint hits = -1;
+    // An overflow answers -1: then the buffer is grown and the pass drawn again.
+    while (true) {
+        glSelectBuffer(static_cast<GLsizei>(m_selectBuffer.size()), m_selectBuffer.data());
+        glRenderMode(GL_SELECT);
+        glInitNames();
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        gluPickMatrix(x, m_viewport.height - y, size, size, viewport);
+        const double w = m_viewport.width;
+        const double h = m_viewport.height;
+        glOrtho(-w / 2, w / 2, -h / 2, h / 2, -kDepthRange, kDepthRange);
+        m_bPicking = true;
+        DrawFrame(false);
+        m_bPicking = false;
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        hits = glRenderMode(GL_RENDER);
+        if (hits >= 0 || m_selectBuffer.size() >= kMaxSelectWords) break;
+        m_selectBuffer.resize(m_selectBuffer.size() * 2);
+    }
+    m_pickArea.reset();
+    const int name = pick::ParseHitRecords(m_selectBuffer, hits, m_nDrawnCount);
     if (name == pick::kNoHit && size > 1) return Pick(x, y, 1);
     return name;
 }
 
-// Room for a record per name the scene can push, whatever is in view.
-std::size_t SchematicRenderer::SelectionBufferWords() const {
-    const CCommon& common = Common();
-    std::size_t names = common.m_Links.size();
-    for (const ComponentRecord& record : common.m_Components) {
-        names += 1 + kGroupGripCount;
-        for (const ContactRecord& contact : record.m_Contacts)
-            if (contact.m_bActive) ++names;
+bool SchematicRenderer::MayBeHit(const schematic::Bounds& reach) const {
+    return !m_pickArea || schematic::Overlaps(reach, *m_pickArea);
+}
+
+// The body, its contacts and marks lie within the box grown by the margin; the caption is
+// centred on the box at captionY (local) and may be wider than the box; the icon is centred.
+bool SchematicRenderer::MayBeHit(const ComponentRecord& record, float captionY) const {
+    if (!m_pickArea) return true;
+    const win::RECT& box = record.m_rcDisplayBox;
+    const float left = float(box.left), low = float(box.top), right = float(box.right), high = float(box.bottom);
+    if (MayBeHit({left - kBodyMargin, low - kBodyMargin, right + kBodyMargin, high + kBodyMargin})) return true;
+    const float centreX = (left + right) / 2;
+    if (const IconPixels* icon = record.m_pIconPixels) {
+        const float iconLeft = centreX - kIconHalf, iconLow = (low + high) / 2 - kIconHalf;
+        if (MayBeHit({iconLeft, iconLow, iconLeft + float(icon->width), iconLow + float(icon->height)})) return true;
+    } else {
+        return true;   // not drawn yet: its size is not known
     }
-    return (names + kSpareRecords) * kWordsPerName;
+    const float captionBase = low + captionY;
+    const float lineReach = 2 * m_fLineHeight * kCaptionScale;
+    if (!MayBeHit({-HUGE_VALF, captionBase - lineReach, HUGE_VALF, captionBase + lineReach})) return false;
+    const float halfWidth = TextWidth(record.m_strCaption) * kCaptionScale / 2 + kBodyMargin;
+    return MayBeHit({centreX - halfWidth, captionBase - lineReach, centreX + halfWidth, captionBase + lineReach});
 }
 
 // ---- Text ----

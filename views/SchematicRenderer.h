@@ -19,6 +19,8 @@
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "platform/win/Win.h"
@@ -48,8 +50,11 @@ public:
     // With makeCurrent the context is made current, the projection reset, the selection drawn
     // and the buffers swapped.
     virtual void Render(bool makeCurrent);
-    // The name of the nearest object within size pixels of the client point, or -1.
+    // The name of the nearest object within size pixels of the client point, or -1. Selection
+    // mode decides; only objects whose reach meets the pick square are drawn for it.
     virtual int Pick(int x, int y, int size);
+    // With false every object is drawn for a pick, as the answers must be the same either way.
+    void SetNarrowPicking(bool narrow) { m_bNarrowPicking = narrow; }
 
     // The context current on the surface, its state set up the first time; false without one.
     bool MakeCurrent();
@@ -81,7 +86,7 @@ private:
     void DrawComponents(const Frame& frame, bool drawSelection);
     // Counts a box in the visible part and runs draw with the origin at its corner; skips others.
     template <class Draw>
-    void DrawInBox(const Frame& frame, ComponentRecord& record, Draw draw);
+    void DrawInBox(const Frame& frame, ComponentRecord& record, float captionY, Draw draw);
     void DrawComponent(ComponentRecord& record, int index, bool selected, bool first);
     void DrawComponentBody(ComponentRecord& record, int index, bool selected, bool first, float w, float h);
     void DrawContactLabels(const ComponentRecord& record, float w, float h);
@@ -90,12 +95,16 @@ private:
     void DrawIcon(ComponentRecord& record, float w, float h);
     void DrawGroupComment(const ComponentRecord& record, int index, bool selected, float w, float h);
     void DrawGroupGrips(int index, float w, float h);
-    void DrawLinkCurve(float x1, float y1, float x2, float y2, bool vertical, int number, win::COLORREF color);
+    void DrawLinkCurve(const Frame& frame, float x1, float y1, float x2, float y2, bool vertical, int number, win::COLORREF color);
     void DrawCrossPageTag(float x, float y, bool endSide, const std::wstring& text, win::COLORREF fill,
                           win::COLORREF outline);
     void DrawText(const std::wstring& text, bool centred, float scale, float maxWidth);
     float TextWidth(const std::wstring& text) const;
-    std::size_t SelectionBufferWords() const;
+    // While picking: false for an object that cannot reach the pick square, so need not be drawn.
+    bool MayBeHit(const schematic::Bounds& reach) const;
+    bool MayBeHit(const ComponentRecord& record, float captionY) const;
+    // Links and tags: culled to the visible rectangle when drawing, to the pick square when picking.
+    bool IsWorthDrawing(const Frame& frame, const schematic::Bounds& reach) const;
 
     CQuorvel2View* m_pView = nullptr;
     GlSurface* m_pSurface = nullptr;   // a child window of the view, destroyed with it
@@ -113,4 +122,8 @@ private:
     win::POINT m_ptClientOrigin;
     schematic::Viewport m_viewport;
     float m_fLineHeight = 0;
+    bool m_bNarrowPicking = true;
+    bool m_bPicking = false;
+    std::optional<schematic::Bounds> m_pickArea;   // set while a narrow pick draws
+    std::vector<unsigned> m_selectBuffer;
 };

@@ -1,5 +1,6 @@
 // The scene of the schematic: sheet, grid, group comments, links, components with their
 // contacts, labels and icons, and the band; each object under its pick name.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -23,16 +24,18 @@ using namespace schematic_drawing;
 struct SchematicRenderer::Frame {
     schematic::Bounds visible;
     bool running = false;
+    bool picking = false;
 };
 
 namespace {
 
 constexpr float kExpandedWidth = 180;
+constexpr float kCaptionAbove = 9;
+constexpr float kGroupCaptionY = 12;
 constexpr float kGlyphRadius = 6;
 constexpr int kGlyphSlices = 16;
 constexpr int kDiamondSlices = 4;
 constexpr float kLinkAlpha = 0.8f;
-constexpr float kIconHalf = 16;
 constexpr wchar_t kFlagAMark[] = L"\u01A9";
 
 void Colour(const Rgba& c) { glColor4f(c.r, c.g, c.b, c.a); }
@@ -78,6 +81,25 @@ private:
     bool pushed_;
 };
 
+
+// A link's curve stays within the hull of its control points; the margin covers the line's
+// width and the number's label.
+constexpr float kLinkMargin = 16;
+// A cross-page tag reaches 105 units to the left of an end point and 100 to the right.
+constexpr float kTagReachLeft = 106;
+constexpr float kTagReachRight = 100;
+constexpr float kTagHalfHeight = 8;
+
+schematic::Bounds HullOf(const std::vector<links::Point3>& points, float margin) {
+    schematic::Bounds hull{points.front().x, points.front().y, points.front().x, points.front().y};
+    for (const links::Point3& p : points) {
+        hull.left = std::min(hull.left, p.x);
+        hull.right = std::max(hull.right, p.x);
+        hull.low = std::min(hull.low, p.y);
+        hull.high = std::max(hull.high, p.y);
+    }
+    return {hull.left - margin, hull.low - margin, hull.right + margin, hull.high + margin};
+}
 
 schematic::Bounds BoundsOf(const win::RECT& box) {
     return {float(box.left), float(box.top), float(box.right), float(box.bottom)};
@@ -183,6 +205,7 @@ void SchematicRenderer::DrawScene(bool drawSelection) {
     Frame frame;
     frame.visible = schematic::VisibleRect(m_ptPan, m_fZoom, m_viewport);
     frame.running = Common().m_bProjectRunning != 0;
+    frame.picking = m_bPicking;
     DrawGroupComments(frame);
     DrawLinks(frame);
     DrawComponents(frame, drawSelection);
@@ -193,7 +216,7 @@ void SchematicRenderer::DrawGroupComments(const Frame& frame) {
     for (std::size_t i = 0; i < common.m_Components.size(); ++i) {
         ComponentRecord& record = common.m_Components[i];
         if (record.m_bOperate || record.m_pHostView != m_pView || !record.IsGroupComment()) continue;
-        DrawInBox(frame, record, [&] {
+        DrawInBox(frame, record, kGroupCaptionY, [&] {
             DrawGroupComment(record, int(i), record.m_bSelected != 0, float(record.m_rcDisplayBox.Width()),
                              float(record.m_rcDisplayBox.Height()));
         });
@@ -236,7 +259,7 @@ void SchematicRenderer::DrawLinks(const Frame& frame) {
             if (startHere && (link.m_bBegun || end->m_pHostView)) {
                 const ContactRecord* startContact = start->Contact(link.m_nFirstContact);
                 const bool vertical = startContact && startContact->m_nSide == contact_side::BOTTOM;
-                DrawLinkCurve(from.x, from.y, to.x, to.y, vertical, number,
+                DrawLinkCurve(frame, from.x, from.y, to.x, to.y, vertical, number,
                               link.m_bSelected ? kSelectedLinkColour : link.m_crColor);
             }
             continue;
@@ -246,6 +269,9 @@ void SchematicRenderer::DrawLinks(const Frame& frame) {
             const ContactRecord* contact = at.Contact(contactNumber);
             const win::COLORREF fill = link.m_bSelected ? kSelectedLinkColour : (contact ? contact->m_crFill : 0);
             const win::COLORREF outline = link.m_bSelected ? kSelectedTagOutline : (contact ? contact->m_crLine : 0);
+            const schematic::Bounds reach{p.x - kTagReachLeft, p.y - kTagHalfHeight, p.x + kTagReachRight,
+                                          p.y + kTagHalfHeight};
+            if (!IsWorthDrawing(frame, reach)) return;
             DrawCrossPageTag(p.x, p.y, endSide, other ? other->m_strCaption : std::wstring(), fill, outline);
         };
         if (startHere) tag(*start, link.m_nFirstContact, end, from, false);
@@ -261,18 +287,24 @@ void SchematicRenderer::DrawComponents(const Frame& frame, bool drawSelection) {
         ComponentRecord& record = common.m_Components[i];
         if (record.m_bOperate || !record.m_pControl || record.m_pHostView != m_pView || record.IsGroupComment()) continue;
         ++m_nComponentCount;
-        DrawInBox(frame, record, [&] {
+        DrawInBox(frame, record, float(record.m_rcDisplayBox.Height()) + kCaptionAbove, [&] {
             DrawComponent(record, int(i), drawSelection && record.m_bSelected, IsFirstSelected(common, int(i)));
         });
     }
 }
 
+// A pick square may reach past the visible rectangle, so a pick tests against the square alone.
+bool SchematicRenderer::IsWorthDrawing(const Frame& frame, const schematic::Bounds& reach) const {
+    return frame.picking ? MayBeHit(reach) : schematic::Overlaps(frame.visible, reach);
+}
+
 template <class Draw>
-void SchematicRenderer::DrawInBox(const Frame& frame, ComponentRecord& record, Draw draw) {
+void SchematicRenderer::DrawInBox(const Frame& frame, ComponentRecord& record, float captionY, Draw draw) {
     const win::RECT& box = record.m_rcDisplayBox;
     if (!schematic::IsBoxVisible(frame.visible, BoundsOf(box))) return;
     ++m_nDrawnCount;
     if (box.Width() == kExpandedWidth) record.m_bExpanded = 1;
+    if (!MayBeHit(record, captionY)) return;
     glPushMatrix();
     glTranslatef(float(box.left), float(box.top), 0);
     draw();
@@ -371,8 +403,8 @@ void SchematicRenderer::DrawComponentBody(ComponentRecord& record, int index, bo
         }
         Colour(m_fZoom < 0.75f ? kCaptionFaint : kCaption);
         glPushMatrix();
-        glTranslatef(w / 2, h + 9, 4);
-        DrawText(record.m_strCaption, true, 0.4f, HUGE_VALF);
+        glTranslatef(w / 2, h + kCaptionAbove, 4);
+        DrawText(record.m_strCaption, true, kCaptionScale, HUGE_VALF);
         glPopMatrix();
     }
     if (record.m_bExpanded) DrawContactLabels(record, w, h);
@@ -434,8 +466,8 @@ void SchematicRenderer::DrawGroupComment(const ComponentRecord& record, int inde
     Quad(1, 1, w - 1, 24, 0.9f);
     Colour(kCaption);
     glPushMatrix();
-    glTranslatef(w / 2, 12, 0.99f);
-    DrawText(record.m_strCaption, true, 0.4f, HUGE_VALF);
+    glTranslatef(w / 2, kGroupCaptionY, 0.99f);
+    DrawText(record.m_strCaption, true, kCaptionScale, HUGE_VALF);
     glPopMatrix();
 }
 
@@ -466,9 +498,11 @@ void SchematicRenderer::DrawGroupGrips(int index, float w, float h) {
 
 // ---- Links ----
 
-void SchematicRenderer::DrawLinkCurve(float x1, float y1, float x2, float y2, bool vertical, int number,
-                                      win::COLORREF color) {
+void SchematicRenderer::DrawLinkCurve(const Frame& frame, float x1, float y1, float x2, float y2, bool vertical,
+                                      int number, win::COLORREF color) {
     const std::vector<links::Point3> points = links::LinkControlPoints(x1, y1, x2, y2, vertical);
+    const schematic::Bounds hull = HullOf(points, kLinkMargin);
+    if (!IsWorthDrawing(frame, hull)) return;
     std::vector<GLfloat> controls;
     for (const links::Point3& p : points) controls.insert(controls.end(), {p.x, p.y, p.z});
     glMap1f(GL_MAP1_VERTEX_3, 0, 1, 3, GLint(points.size()), controls.data());

@@ -1,7 +1,7 @@
 // Rendering and picking the schematic of a design view on the display (Xvfb with Mesa), for pages
-// of 200 to 2,000 components with twice as many links, all in view at the zoom that fits them
-// ("fit") and at 1.0, where the view shows only a part ("detail"). Compare the rows of 200 and
-// 2,000 for the growth. Needs DISPLAY.
+// of 500 to 20,000 components with twice as many links, all in view at the zoom that fits them
+// ("fit") and at 1.0, where the view shows only a part ("detail"); a pick on a component's body
+// and a pick that misses. Compare the rows of 500 and 5,000 for the growth. Needs DISPLAY.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -11,6 +11,7 @@
 #include <wx/aui/aui.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
+#include <wx/utils.h>
 
 #include "model/CCommon.h"
 #include "model/ControlWindow.h"
@@ -90,6 +91,12 @@ void FillPage(CQuorvel2View* view, int count) {
     }
 }
 
+int ViewWidth() {
+    win::RECT client;
+    win::GetClientRect(g_page->m_pDesignView->GetSafeHwnd(), &client);
+    return client.Width();
+}
+
 enum class Zoom { Fit, Detail };
 
 SchematicRenderer& Prepare(int count, Zoom zoom) {
@@ -122,27 +129,32 @@ void BM_Render(benchmark::State& state) {
     state.counters["drawn"] = renderer.DrawnCount();
 }
 
-void BM_Pick(benchmark::State& state) {
+// The body of the component at the origin, which every zoom shows, or a point of the sheet above
+// every component.
+void PickAt(benchmark::State& state, schematic::PointF point) {
     SchematicRenderer& renderer = Prepare(static_cast<int>(state.range(0)), Zoom(state.range(1)));
     win::RECT client;
     win::GetClientRect(g_page->m_pDesignView->GetSafeHwnd(), &client);
-    // The body of the component at the origin, which every zoom shows.
     const schematic::PointF at =
-        schematic::SchematicToClient({31, 10}, {client.Width(), client.Height()}, renderer.m_ptPan, renderer.m_fZoom);
+        schematic::SchematicToClient(point, {client.Width(), client.Height()}, renderer.m_ptPan, renderer.m_fZoom);
     int hits = 0;
     for (auto _ : state) hits += renderer.Pick(int(at.x), int(at.y), 3) >= 0 ? 1 : 0;
     state.counters["drawn"] = renderer.DrawnCount();
     state.counters["hit"] = hits > 0 ? 1 : 0;
 }
 
+void BM_Pick(benchmark::State& state) { PickAt(state, {31, 10}); }
+void BM_PickMiss(benchmark::State& state) { PickAt(state, {31, 90}); }
+
 void Sizes(benchmark::internal::Benchmark* bench) {
     for (int zoom : {int(Zoom::Fit), int(Zoom::Detail)})
-        for (int count : {200, 500, 1000, 2000}) bench->Args({count, zoom});
+        for (int count : {500, 2000, 5000, 20000}) bench->Args({count, zoom});
     bench->ArgNames({"components", "detail"})->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_Render)->Apply(Sizes);
 BENCHMARK(BM_Pick)->Apply(Sizes);
+BENCHMARK(BM_PickMiss)->Apply(Sizes);
 
 }  // namespace
 
@@ -161,7 +173,11 @@ int main(int argc, char** argv) {
         g_host.parent->Show();
         Pump();
         g_page = CChildFrame::CreatePage(g_host);
-        Pump();
+        // A loaded machine may take a while to lay the page out.
+        for (int i = 0; i < 500 && g_page && ViewWidth() == 0; ++i) {
+            Pump();
+            wxMilliSleep(10);
+        }
         if (!g_page || !g_page->m_pDesignView->Renderer() || !g_page->m_pDesignView->Renderer()->MakeCurrent()) {
             std::fprintf(stderr, "no OpenGL context on the display\n");
             return 1;

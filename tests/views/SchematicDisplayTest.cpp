@@ -161,6 +161,53 @@ TEST_F(SchematicDisplayTest, WithNoComponentInViewALinkCannotBePicked) {
     EXPECT_EQ(view->Renderer()->DrawnCount(), 1);
 }
 
+// A pick draws only what lies near its point; it must answer what drawing everything answers,
+// point for point, over scenes with long captions, an expanded box, a selected group comment and
+// a numbered link, at the zooms where the details change.
+TEST_F(SchematicDisplayTest, NarrowPickingAnswersAsPickingEverything) {
+    constexpr int kStep = 7;
+    LinkByMouse();
+    CCommon& common = Common();
+    common.m_Components[source].m_strCaption = L"Генератор с очень длинным именем над блоком";
+    common.m_Components[target].m_rcDisplayBox.right = common.m_Components[target].m_rcDisplayBox.left + 180;
+    ComponentRecord& group = common.m_Components.emplace_back();
+    group.m_strProgID = L"GroupBox";
+    group.m_pHostView = view;
+    group.m_rcBox = group.m_rcDisplayBox = {-260, -140, -20, -40};
+    group.m_strCaption = L"Группа";
+    group.m_bSelected = 1;
+    common.m_SelectedComponents = {unsigned(source)};
+    SchematicRenderer& renderer = *view->Renderer();
+    const struct {
+        float zoom;
+        schematic::PointF pan;
+    } scenes[] = {{1.0f, {0, 0}}, {0.5f, {-40, 10}}, {0.75f, {0, 0}}, {3.0f, {-120, -20}},
+                  {0.0625f, {0, 0}}, {1.5f, {300, 0}}};
+    const schematic::Viewport size = Viewport();
+    int offset = 0;
+    for (const auto& scene : scenes) {
+        // Each scene samples other pixels of the grid.
+        offset = (offset + 3) % kStep;
+        renderer.m_fZoom = scene.zoom;
+        renderer.m_ptPan = scene.pan;
+        Frame();
+        int hits = 0;
+        for (int y = offset; y < size.height; y += kStep) {
+            for (int x = offset; x < size.width; x += kStep) {
+                for (int pickSize : {1, 3}) {
+                    renderer.SetNarrowPicking(false);
+                    const int everything = renderer.Pick(x, y, pickSize);
+                    renderer.SetNarrowPicking(true);
+                    ASSERT_EQ(renderer.Pick(x, y, pickSize), everything)
+                        << "zoom " << scene.zoom << " at " << x << ", " << y << " size " << pickSize;
+                    hits += everything != pick::kNoHit;
+                }
+            }
+        }
+        EXPECT_GT(hits, 0) << "zoom " << scene.zoom;
+    }
+}
+
 TEST_F(SchematicDisplayTest, SelectingAComponentSelectsItsLinksOnTheNextFrame) {
     LinkByMouse();
     Press(ToClient({float(Common().m_Components[target].m_rcBox.left) + 30,
