@@ -64,7 +64,8 @@ void CModeSyncStore::CollectTwinComponents(const HostView* view) {
     CCommon& model = Common();
     for (std::size_t j = 0; j < model.m_Components.size(); ++j) {
         ComponentRecord& record = model.m_Components[j];
-        if (!CCommon::IsControlAlive(record.m_pControl) || record.m_pHostView != view) continue;
+        // The view first: a save collects page by page, and most records are another page's.
+        if (record.m_pHostView != view || !CCommon::IsControlAlive(record.m_pControl)) continue;
         record.m_pTwinControl = nullptr;
         const int twin = model.FindTwinComponent(static_cast<int>(j));
         if (twin >= 0) record.m_pTwinControl = model.m_Components[twin].m_pControl;

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -117,6 +118,28 @@ void DropLeafContent(xmlNodePtr element)
     }
 }
 
+bool HasLeafContent(xmlNodePtr element)
+{
+    bool hasElementChild = false;
+    for (xmlNodePtr child = element->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        hasElementChild = true;
+        if (HasLeafContent(child))
+            return true;
+    }
+    return !hasElementChild && element->children;
+}
+
+// What a save would drop: content inside an element without child elements.
+bool HasLeafContent(xmlDocPtr doc)
+{
+    for (xmlNodePtr child = doc->children; child; child = child->next)
+        if (child->type == XML_ELEMENT_NODE && HasLeafContent(child))
+            return true;
+    return false;
+}
+
 Tree ReindentedCopy(xmlDocPtr doc)
 {
     Tree copy = AdoptTree(xmlCopyDoc(doc, 1));
@@ -132,12 +155,23 @@ Tree ReindentedCopy(xmlDocPtr doc)
 
 // --- files -------------------------------------------------------------------------------------
 
+// Read in blocks as large as the file, not a character at a time.
 bool ReadWholeFile(const std::string& path, std::vector<char>& bytes)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::error_code error;
+    const std::uintmax_t expected = std::filesystem::file_size(path, error);
+    constexpr std::size_t kBlock = 1 << 16;
+    const std::size_t block = error ? kBlock : static_cast<std::size_t>(expected) + 1;
+    bytes.clear();
+    while (in) {
+        const std::size_t used = bytes.size();
+        bytes.resize(used + block);
+        in.read(bytes.data() + used, static_cast<std::streamsize>(block));
+        bytes.resize(used + static_cast<std::size_t>(in.gcount()));
+    }
     return !in.bad();
 }
 
@@ -206,9 +240,10 @@ bool ReplaceFile(const std::string& target, const char* data, std::size_t size)
 
 // --- CXmlDocument ------------------------------------------------------------------------------
 
+// No handle can belong to a tree that is not parsed yet.
 bool CXmlDocument::Owns(const XmlNode& node) const
 {
-    return m_tree && node.m_node && node.m_node->doc == m_tree.get();
+    return m_savedText.empty() && m_tree && node.m_node && node.m_node->doc == m_tree.get();
 }
 
 XmlNode CXmlDocument::Wrap(xmlNodePtr node) const
@@ -216,9 +251,19 @@ XmlNode CXmlDocument::Wrap(xmlNodePtr node) const
     return node ? XmlNode(m_tree, node) : XmlNode();
 }
 
+xmlDocPtr CXmlDocument::CurrentTree() const
+{
+    if (!m_savedText.empty()) {
+        m_tree = ParseTree(m_savedText.data(), m_savedText.size());
+        m_savedText.clear();
+    }
+    return m_tree.get();
+}
+
 bool CXmlDocument::Create(std::wstring_view rootName)
 {
     m_tree.reset();
+    m_savedText.clear();
     const auto name = ToXmlName(rootName);
     Tree tree = AdoptTree(xmlNewDoc(BAD_CAST "1.0"));
     if (!name || !tree)
@@ -266,6 +311,9 @@ std::optional<std::wstring> CXmlDocument::GetAttribute(const XmlNode& element, s
     xmlAttrPtr attr = FindAttribute(element.m_node, name);
     if (!attr)
         return std::nullopt;
+    // The usual attribute holds one text node: read it in place.
+    if (!attr->children || (attr->children->type == XML_TEXT_NODE && !attr->children->next))
+        return FromUtf8(attr->children ? attr->children->content : nullptr);
     xmlChar* value = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attr));
     std::wstring text = FromUtf8(value);
     xmlFree(value);
@@ -287,7 +335,8 @@ XmlNode CXmlDocument::NextSibling(const XmlNode& node) const
 
 XmlNode CXmlDocument::LastChild() const
 {
-    return m_tree ? Wrap(m_tree->last) : XmlNode();
+    xmlDocPtr tree = CurrentTree();
+    return tree ? Wrap(tree->last) : XmlNode();
 }
 
 std::wstring CXmlDocument::NodeName(const XmlNode& node) const
@@ -311,6 +360,7 @@ std::wstring CXmlDocument::NodeName(const XmlNode& node) const
 bool CXmlDocument::Load(const std::wstring& path)
 {
     m_tree.reset();
+    m_savedText.clear();
     std::vector<char> bytes;
     if (!ReadWholeFile(ToFilePath(path), bytes))
         return false;
@@ -318,23 +368,28 @@ bool CXmlDocument::Load(const std::wstring& path)
     return m_tree != nullptr;
 }
 
+// The document takes the written text as its tree; it is parsed only when the document is used
+// again, and most documents are not used after their save.
 bool CXmlDocument::Save(const std::wstring& path)
 {
-    if (!m_tree)
+    xmlDocPtr tree = CurrentTree();
+    if (!tree)
         return false;
-    const Tree copy = ReindentedCopy(m_tree.get());
-    if (!copy)
-        return false;
+    const Tree copy = HasLeafContent(tree) ? ReindentedCopy(tree) : Tree{};
+    xmlDocPtr written = copy ? copy.get() : tree;
+    if (!copy) {
+        // The tree goes with the save, so its declaration may be set in place.
+        xmlFree(const_cast<xmlChar*>(written->version));
+        written->version = xmlStrdup(BAD_CAST "1.0");
+    }
     xmlChar* text = nullptr;
     int size = 0;
-    xmlDocDumpFormatMemoryEnc(copy.get(), &text, &size, "UTF-8", 1);
+    xmlDocDumpFormatMemoryEnc(written, &text, &size, "UTF-8", 1);
     const std::unique_ptr<xmlChar, void (*)(void*)> owned(text, xmlFree);
     if (!text || size <= 0)
         return false;
     const char* bytes = reinterpret_cast<const char*>(text);
-    Tree reparsed = ParseTree(bytes, static_cast<std::size_t>(size));
-    if (!reparsed)
-        return false;
-    m_tree = std::move(reparsed);
+    m_savedText.assign(bytes, static_cast<std::size_t>(size));
+    m_tree.reset();
     return ReplaceFile(ToFilePath(path), bytes, static_cast<std::size_t>(size));
 }

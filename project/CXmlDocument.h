@@ -65,6 +65,10 @@ public:
 private:
     bool Owns(const XmlNode& node) const;
     XmlNode Wrap(_xmlNode* node) const;
+    // The tree, parsed from the saved text first when a save left it unparsed.
+    _xmlDoc* CurrentTree() const;
 
-    std::shared_ptr<_xmlDoc> m_tree;
+    mutable std::shared_ptr<_xmlDoc> m_tree;
+    // The text of the last save, parsed into the tree only when the document is used again.
+    mutable std::string m_savedText;
 };

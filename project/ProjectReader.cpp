@@ -435,7 +435,8 @@ void CProjectReader::ReadComponentElement(CXmlDocument& document, const XmlNode&
         ReadPropertyAttributes(document, element, static_cast<int>(before));
         return;
     }
-    const Guid instanceGuid = guid.guid.value_or(Guid::Create());
+    // A GUID is made only for an element that gives none.
+    const Guid instanceGuid = guid.guid ? *guid.guid : Guid::Create();
     Common().CreateComponentFromRecord(view, operate, *progId, instanceGuid, *clsid);
     if (Common().m_Components.size() == before + 1 &&
         CreateInstance(document, element, view, *progId, instanceGuid, version) && debug && !operate)

@@ -1,10 +1,16 @@
 // Saving and reading a project of N components (twin pairs, 100 a page) and 2N links, for N from
-// 500 to 5,000. peak_rss_kB is the process's peak resident size after the size's runs; sizes run
-// in ascending order, so its growth from one size to the next is what that size added.
+// 500 to 5,000, each beside its anchor measured in the same run: a bare libxml2 parse of the same
+// file (xmlReadFile) for the read, a bare libxml2 write of the parsed file (xmlSaveFormatFileEnc)
+// for the save. vs_anchor is the step's time over the anchor's. peak_rss_kB is the process's
+// peak resident size after the size's runs; sizes run in ascending order, so its growth from one
+// size to the next is what that size added.
 #include <benchmark/benchmark.h>
 
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "model/ComponentInterface.h"
@@ -64,6 +70,36 @@ void BuildProject(FakeHost& host, int components) {
     }
 }
 
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+// The anchors, each run as often as the step was and timed the same way.
+double AnchorRead(const std::filesystem::path& file, std::int64_t runs) {
+    double total = 0;
+    for (std::int64_t i = 0; i < runs; ++i) {
+        const Clock::time_point start = Clock::now();
+        xmlDocPtr doc = xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+        total += Seconds(start);
+        xmlFreeDoc(doc);
+    }
+    return total;
+}
+
+double AnchorWrite(const std::filesystem::path& file, std::int64_t runs) {
+    xmlDocPtr doc = xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+    const std::filesystem::path copy = file.string() + ".anchor";
+    double total = 0;
+    for (std::int64_t i = 0; i < runs; ++i) {
+        const Clock::time_point start = Clock::now();
+        xmlSaveFormatFileEnc(copy.c_str(), doc, "UTF-8", 1);
+        total += Seconds(start);
+    }
+    xmlFreeDoc(doc);
+    std::filesystem::remove(copy);
+    return total;
+}
+
 void SetCounters(benchmark::State& state) {
     state.counters["components"] = static_cast<double>(Common().m_Components.size());
     state.counters["links"] = static_cast<double>(Common().m_Links.size());
@@ -76,7 +112,13 @@ void BM_SaveProject(benchmark::State& state) {
     const int components = static_cast<int>(state.range(0));
     BuildProject(host, components);
     const std::filesystem::path file = BenchFile(components);
-    for (auto _ : state) benchmark::DoNotOptimize(CProjectWriter(host).SaveProject(file.wstring()));
+    double total = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        benchmark::DoNotOptimize(CProjectWriter(host).SaveProject(file.wstring()));
+        total += Seconds(start);
+    }
+    state.counters["vs_anchor"] = total / AnchorWrite(file, state.iterations());
     SetCounters(state);
     ResetProject(host);
     std::filesystem::remove(file);
@@ -89,18 +131,22 @@ void BM_ReadProject(benchmark::State& state) {
     BuildProject(host, components);
     const std::filesystem::path file = BenchFile(components);
     CProjectWriter(host).SaveProject(file.wstring());
+    double total = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ResetProject(host);
         state.ResumeTiming();
+        const Clock::time_point start = Clock::now();
         CProjectReader(host).ReadProject(file.wstring());
+        total += Seconds(start);
     }
     SetCounters(state);
+    state.counters["vs_anchor"] = total / AnchorRead(file, state.iterations());
     ResetProject(host);
     std::filesystem::remove(file);
 }
 
 }  // namespace
 
-BENCHMARK(BM_SaveProject)->Arg(500)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadProject)->Arg(500)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveProject)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadProject)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
