@@ -76,6 +76,23 @@ int CCommon::FindComponentByKey(int key) const {
     return kNoIndex;
 }
 
+int CCommon::FindComponentByWindow(win::HWND window) const {
+    if (!window) return kNoIndex;
+    for (std::size_t i = 0; i < m_Components.size(); ++i) {
+        const ControlWindow* control = m_Components[i].m_pControl;
+        if (control && control->GetSafeHwnd() == window) return static_cast<int>(i);
+    }
+    return kNoIndex;
+}
+
+void CCommon::RemoveAllComponents() {
+    DestroyAllComponents();
+    m_Components.clear();
+    ResetIndexes();
+}
+
+void CCommon::ResetIndexes() { *m_pIndexes = TableIndexes(); }
+
 void CCommon::ClearSelection() {
     for (unsigned index : m_SelectedComponents)
         if (index < m_Components.size()) m_Components[index].m_bSelected = 0;

@@ -6,7 +6,8 @@
 // Reach it with Common(). Indexes into the tables are valid only below the table's size;
 // kNoIndex (and kNoLink for the current link) means none. Component records and links come into
 // their tables at the end (through the model, or appended whole); once a record's GUID or a
-// link's GUIDs and contacts are set, other code may clear them but not set new ones.
+// link's GUIDs and contacts are set, other code may clear them, and code that sets new ones
+// (paste, merge) calls ResetIndexes afterwards.
 #pragma once
 
 #include <array>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/Records.h"
@@ -137,6 +139,12 @@ public:
     // The one liveness test: the control is set and its window is a live window.
     static bool IsControlAlive(const ControlWindow* control);
     int FindComponentByKey(int key) const;
+    // The record whose control has this window; kNoIndex when none.
+    int FindComponentByWindow(win::HWND window) const;
+    // Destroys every component in table order and empties the table, as a close does.
+    void RemoveAllComponents();
+    // The twin and duplicate-link look-ups start again from the tables as they are now.
+    void ResetIndexes();
     void ClearSelection();
     void HitTestSelection(int x, int y, const HostView& view, int viewKind);
 
@@ -157,8 +165,9 @@ public:
     ControlWindow* GetComponentControl(int index) const;
     void CreateComponentInstance(bool skipUpdate, HostView* view, int x, int y, bool design,
                                  int originX, int originY);
-    void CreateComponentFromRecord(HostView* view, bool operate, const std::wstring& progId,
-                                   const com::Guid& guid, const com::Guid& clsid);
+    // By value: callers pass fields of records in the table, which the append may move.
+    void CreateComponentFromRecord(HostView* view, bool operate, std::wstring progId, com::Guid guid,
+                                   com::Guid clsid);
     void UpdateComponentInstance(bool design, UpdateMode mode, int index, int x, int y, int key,
                                  int colour, int originX, int originY);
     void RefreshComponent(int index, const HostView* view);
@@ -186,25 +195,29 @@ public:
     // Event 107: a component begins a link from one of its contacts.
     void OnBeginLinkEvent(int x, int y, win::HWND firstWindow, int key, int firstIndex,
                           int contactType, int firstSide, int firstContact);
-    // Tells both ends of a removed link, and their twins, that it is gone.
+    // Another link than the current one joins the same contacts of the records' GUIDs.
+    bool IsDuplicateLink(int first, int second, int firstContact, int secondContact) const;
+    // Tells both ends of a removed link, and their twins, that it is gone: the same four pairs
+    // that the join told of it.
     void PostUnlink(const LinkRecord& link);
+    // The filter and formula registries follow the creation and removal of their components.
+    void NotifyUnitRegistry(const ComponentRecord& record, int mode) const;
 
 private:
     // Index of the operate instance the latest placement appended; -1 once anything else happened.
     int m_nPlacedOperateIndex = -1;
     std::unique_ptr<TableIndexes> m_pIndexes;
 
-    int AppendComponent(const com::Guid& guid, const std::wstring& progId);
+    int AppendComponent(com::Guid guid, std::wstring progId);
     bool CreateControlWindow(int index, const com::Guid& clsid, HostView* view);
-    void NotifyUnitRegistry(const std::wstring& progId, win::HWND window, int mode);
     void ApplyNewInstance(ComponentRecord& record, bool design, int x, int y, int key, int colour,
                           int originX, int originY);
     void MoveSecondLinkEnds(const ComponentRecord& record);
     // DISPID 245; a refusal is shown to the user once and ends the channel list.
     bool NotifyChannelGroup(ControlWindow& control, int group1, int group2, int group3);
-    bool IsDuplicateLink(const com::Guid& first, const com::Guid& second, int firstContact,
-                         int secondContact) const;
     void NotifyLinkedControls(int first, int second, int firstContact, int secondContact);
+    // The four (own, peer) pairs of the two ends and their twins; a missing one is null.
+    std::array<std::pair<ControlWindow*, ControlWindow*>, 4> LinkedPairs(int first, int second) const;
 };
 
 CCommon& Common();

@@ -9,6 +9,7 @@
 #include "model/ControlWindow.h"
 #include "model/FrameInterface.h"
 #include "model/HostView.h"
+#include "model/ProgIds.h"
 #include "model/ServiceControls.h"
 #include "model/TableIndexes.h"
 #include "platform/com/ClassRegistry.h"
@@ -16,9 +17,6 @@
 #include "res/Strings.h"
 
 namespace {
-
-constexpr const wchar_t* kFilterProgId = L"KYN.Filter.1";
-constexpr const wchar_t* kFormulaProgId = L"KYN.FormulaChannel.1";
 
 // A fresh instance's display box, and the design box before its contacts size it.
 constexpr int kCollapsedBoxWidth = 62;
@@ -70,10 +68,10 @@ ControlWindow* CCommon::GetComponentControl(int index) const {
     return IsComponentAlive(index) ? m_Components[index].m_pControl : nullptr;
 }
 
-int CCommon::AppendComponent(const com::Guid& guid, const std::wstring& progId) {
+int CCommon::AppendComponent(com::Guid guid, std::wstring progId) {
     ComponentRecord& record = m_Components.emplace_back();
     record.m_Guid = guid;
-    record.m_strProgID = progId;
+    record.m_strProgID = std::move(progId);
     record.m_pControl = new ControlWindow();
     return static_cast<int>(m_Components.size()) - 1;
 }
@@ -87,10 +85,11 @@ bool CCommon::CreateControlWindow(int index, const com::Guid& clsid, HostView* v
     return true;
 }
 
-void CCommon::NotifyUnitRegistry(const std::wstring& progId, win::HWND window, int mode) {
-    if (!m_UnitRegistryHook) return;
-    if (progId == kFilterProgId) m_UnitRegistryHook(UnitRegistry::Filter, window, mode);
-    else if (progId == kFormulaProgId) m_UnitRegistryHook(UnitRegistry::Formula, window, mode);
+void CCommon::NotifyUnitRegistry(const ComponentRecord& record, int mode) const {
+    if (!m_UnitRegistryHook || !record.m_pControl) return;
+    const win::HWND window = record.m_pControl->GetSafeHwnd();
+    if (record.m_strProgID == kFilterProgId) m_UnitRegistryHook(UnitRegistry::Filter, window, mode);
+    else if (record.m_strProgID == kFormulaProgId) m_UnitRegistryHook(UnitRegistry::Formula, window, mode);
 }
 
 void CCommon::CreateComponentInstance(bool skipUpdate, HostView* view, int x, int y, bool design,
@@ -112,7 +111,7 @@ void CCommon::CreateComponentInstance(bool skipUpdate, HostView* view, int x, in
         twin = m_Components[placedOperate].m_pControl;
         guid = m_Components[placedOperate].m_Guid;
     }
-    const int index = AppendComponent(guid, progId);
+    const int index = AppendComponent(guid, std::move(progId));
     if (!design) m_nPlacedOperateIndex = index;
     if (!CreateControlWindow(index, m_PendingEntry.m_Clsid, view)) return;
 
@@ -130,20 +129,19 @@ void CCommon::CreateComponentInstance(bool skipUpdate, HostView* view, int x, in
     if (!skipUpdate)
         UpdateComponentInstance(design, UpdateMode::IsNew, index, x, y, window.ToI4(),
                                 static_cast<int>(view->GetPageBackColor()), originX, originY);
-    NotifyUnitRegistry(progId, window, kRegistryAdd);
+    NotifyUnitRegistry(m_Components[index], kRegistryAdd);
 }
 
-void CCommon::CreateComponentFromRecord(HostView* view, bool operate, const std::wstring& progId,
-                                        const com::Guid& guid, const com::Guid& clsid) {
+void CCommon::CreateComponentFromRecord(HostView* view, bool operate, std::wstring progId, com::Guid guid,
+                                        com::Guid clsid) {
     m_nPlacedOperateIndex = -1;
     if (!view || !view->GetSafeHwnd()) return;
-    const int index = AppendComponent(guid, progId);
+    const int index = AppendComponent(guid, std::move(progId));
     if (!CreateControlWindow(index, clsid, view)) return;
     ComponentRecord& record = m_Components[index];
-    const win::HWND window = record.m_pControl->GetSafeHwnd();
-    if (operate) view->AddComponentWindow(window);
+    if (operate) view->AddComponentWindow(record.m_pControl->GetSafeHwnd());
     record.m_bOperate = operate ? 1 : 0;
-    NotifyUnitRegistry(progId, window, kRegistryAdd);
+    NotifyUnitRegistry(record, kRegistryAdd);
 }
 
 void CCommon::UpdateComponentInstance(bool design, UpdateMode mode, int index, int x, int y, int key,
@@ -310,10 +308,7 @@ bool CCommon::ServeChannelSubscriber(win::HWND window) {
     const bool listed = std::any_of(m_ChannelSubscribers.begin(), m_ChannelSubscribers.end(),
                                     [window](const ChannelSubscriber& s) { return s.m_hWnd == window; });
     if (!listed || !win::IsWindow(window)) return listed;
-    for (ComponentRecord& record : m_Components)
-        if (record.m_pControl && record.m_pControl->GetSafeHwnd() == window) {
-            RegisterServerChannels(record.m_pControl);
-            break;
-        }
+    const int index = FindComponentByWindow(window);
+    if (index != kNoIndex) RegisterServerChannels(m_Components[index].m_pControl);
     return listed;
 }

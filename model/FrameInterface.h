@@ -18,5 +18,6 @@ public:
     // Completes the current link with the contact kept by the latest BeginLink. Callers ignore
     // the result.
     virtual int JoinContacts(int first, int second, int secondContact) = 0;
+    // An OK box on the main frame; an empty caption gives the program's title.
     virtual void ShowMessageBox(const std::wstring& text, const std::wstring& caption) = 0;
 };

@@ -54,9 +54,10 @@ void CCommon::OnBeginLinkEvent(int x, int y, win::HWND firstWindow, int key, int
     link.m_nFirstSide = firstSide;
 }
 
-bool CCommon::IsDuplicateLink(const com::Guid& first, const com::Guid& second, int firstContact,
-                              int secondContact) const {
-    return m_pIndexes->links.Contains(m_Links, {first, second, firstContact, secondContact}, m_nCurrentLink);
+bool CCommon::IsDuplicateLink(int first, int second, int firstContact, int secondContact) const {
+    if (!IsValidComponent(first) || !IsValidComponent(second)) return false;
+    const LinkKeyIndex::Key key{m_Components[first].m_Guid, m_Components[second].m_Guid, firstContact, secondContact};
+    return m_pIndexes->links.Contains(m_Links, key, m_nCurrentLink);
 }
 
 int CCommon::JoinContacts(int first, int second, int firstContact, int secondContact) {
@@ -72,7 +73,7 @@ int CCommon::JoinContacts(int first, int second, int firstContact, int secondCon
     m_ScratchComponent.m_nKey = a.m_nKey;
 
     LinkRecord& link = m_Links[m_nCurrentLink];
-    if (IsDuplicateLink(a.m_Guid, b.m_Guid, firstContact, secondContact)) {
+    if (IsDuplicateLink(first, second, firstContact, secondContact)) {
         link.m_hSecondWnd = win::kNoWindow;
         link.m_nSecondContact = -1;
         m_Links.erase(m_Links.begin() + m_nCurrentLink);
@@ -109,17 +110,18 @@ void CCommon::CompleteCurrentLink(int first, int second, int firstContact, int s
     bContact.m_bLinked = 1;
 }
 
-void CCommon::NotifyLinkedControls(int first, int second, int firstContact, int secondContact) {
-    auto twinControl = [this](int index) -> ControlWindow* {
-        const int twin = FindTwinComponent(index);
-        return twin >= 0 ? m_Components[twin].m_pControl : nullptr;
-    };
-    ControlWindow* a = m_Components[first].m_pControl;
-    ControlWindow* b = m_Components[second].m_pControl;
+std::array<std::pair<ControlWindow*, ControlWindow*>, 4> CCommon::LinkedPairs(int first, int second) const {
+    auto control = [this](int index) { return IsValidComponent(index) ? m_Components[index].m_pControl : nullptr; };
+    auto twinControl = [&](int index) { return IsValidComponent(index) ? control(FindTwinComponent(index)) : nullptr; };
+    ControlWindow* a = control(first);
+    ControlWindow* b = control(second);
     ControlWindow* aTwin = twinControl(first);
     ControlWindow* bTwin = twinControl(second);
-    const std::pair<ControlWindow*, ControlWindow*> pairs[] = {{a, b}, {a, bTwin}, {aTwin, bTwin}, {aTwin, b}};
-    for (const auto& [own, peer] : pairs)
+    return {{{a, b}, {a, bTwin}, {aTwin, bTwin}, {aTwin, b}}};
+}
+
+void CCommon::NotifyLinkedControls(int first, int second, int firstContact, int secondContact) {
+    for (const auto& [own, peer] : LinkedPairs(first, second))
         if (own && peer) LinkContacts(own, firstContact, peer, secondContact);
 }
 
@@ -141,17 +143,15 @@ int CCommon::LinkContacts(ControlWindow* own, int ownContact, ControlWindow* pee
 }
 
 void CCommon::PostUnlink(const LinkRecord& link) {
-    auto post = [this](win::HWND end, win::HWND other, int contact) {
-        win::PostMessage(end, win::WM_KYN_UNLINK, static_cast<win::WPARAM>(other.value), contact);
-        for (std::size_t i = 0; i < m_Components.size(); ++i) {
-            if (WindowOf(m_Components[i].m_pControl) != end || !end) continue;
-            const int twin = FindTwinComponent(static_cast<int>(i));
-            if (twin >= 0)
-                win::PostMessage(WindowOf(m_Components[twin].m_pControl), win::WM_KYN_UNLINK,
-                                 static_cast<win::WPARAM>(other.value), contact);
-            break;
-        }
+    auto post = [](ControlWindow* end, ControlWindow* other, int contact) {
+        if (!end || !other) return;
+        win::PostMessage(end->GetSafeHwnd(), win::WM_KYN_UNLINK, static_cast<win::WPARAM>(other->GetSafeHwnd().value),
+                         contact);
     };
-    post(link.m_hFirstWnd, link.m_hSecondWnd, link.m_nFirstContact);
-    post(link.m_hSecondWnd, link.m_hFirstWnd, link.m_nSecondContact);
+    const int first = FindComponentByWindow(link.m_hFirstWnd);
+    const int second = FindComponentByWindow(link.m_hSecondWnd);
+    for (const auto& [own, peer] : LinkedPairs(first, second)) {
+        post(own, peer, link.m_nFirstContact);
+        post(peer, own, link.m_nSecondContact);
+    }
 }

@@ -6,16 +6,12 @@
 #include "model/ComponentDispids.h"
 #include "model/ComponentInterface.h"
 #include "model/ControlWindow.h"
+#include "model/ProgIds.h"
 #include "platform/com/ComError.h"
 #include "platform/win/Messages.h"
 
 namespace {
 
-constexpr const wchar_t* kInitializationProgId = L"KYN.Initialization.1";
-constexpr const wchar_t* kScriptProgId = L"KYN.Script.1";
-constexpr const wchar_t* kAssistantProgId = L"KYN.Assistant.1";
-constexpr const wchar_t* kConnectionLinkProgId = L"KYN.KynConnLink.1";
-constexpr const wchar_t* kBlockProgId = L"KYN.BlockCtrl.1";
 // The caption of a component nobody has named.
 constexpr const wchar_t* kUnnamedCaption = L"-.-";
 

@@ -4,12 +4,14 @@
 #include <functional>
 
 void ComponentGuidIndex::CatchUp(const std::vector<ComponentRecord>& table) {
-    if (table.size() < indexed_) {
+    // A table emptied and filled again past the indexed length shows another last GUID.
+    if (table.size() < indexed_ || (indexed_ > 0 && table[indexed_ - 1].m_Guid != lastGuid_)) {
         positions_.clear();
         indexed_ = 0;
     }
     for (; indexed_ < table.size(); ++indexed_)
         positions_[table[indexed_].m_Guid].push_back(static_cast<int>(indexed_));
+    if (indexed_ > 0) lastGuid_ = table[indexed_ - 1].m_Guid;
 }
 
 const std::vector<int>* ComponentGuidIndex::Candidates(const std::vector<ComponentRecord>& table,

@@ -5,7 +5,8 @@
 // itself: every candidate it answers is checked against the table, and it catches up with the
 // table before each look-up. Records and links only ever come into the tables at the end, and
 // once their identity (a record's GUID, a link's two GUIDs and contacts) is set, other code only
-// clears it; a table that got shorter is indexed again from scratch.
+// clears it; a table that got shorter, or whose last indexed record changed, is indexed again
+// from scratch. Code that empties a table or rewrites identities resets the indexes.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +26,7 @@ private:
 
     std::unordered_map<com::Guid, std::vector<int>> positions_;
     std::size_t indexed_ = 0;
+    com::Guid lastGuid_;
 };
 
 // Complete links by (first GUID, second GUID, first contact, second contact).

@@ -5,6 +5,7 @@
 
 #include "model/CCommon.h"
 #include "model/ControlWindow.h"
+#include "model/ProgIds.h"
 #include "platform/win/Messages.h"
 
 namespace links {
@@ -23,26 +24,6 @@ constexpr GeneratorChoice kGeneratorAllSources[] = {
     {11, L"KYN.GeneratorCHM.1"},   {12, L"KYN.GeneratorSaw.1"},     {13, L"KYN.GeneratorInput.1"},
     {14, L"KYN.GeneratorBarker.1"},
 };
-
-int FindByWindow(const CCommon& common, win::HWND window) {
-    if (!window) return -1;
-    for (std::size_t i = 0; i < common.m_Components.size(); ++i) {
-        const ControlWindow* control = common.m_Components[i].m_pControl;
-        if (control && control->GetSafeHwnd() == window) return static_cast<int>(i);
-    }
-    return -1;
-}
-
-bool IsDuplicate(const CCommon& common, const LinkRecord& link) {
-    for (std::size_t i = 0; i < common.m_Links.size(); ++i) {
-        const LinkRecord& other = common.m_Links[i];
-        if (static_cast<int>(i) == common.m_nCurrentLink) continue;
-        if (other.m_hFirstWnd == link.m_hFirstWnd && other.m_hSecondWnd == link.m_hSecondWnd &&
-            other.m_nFirstContact == link.m_nFirstContact && other.m_nSecondContact == link.m_nSecondContact)
-            return true;
-    }
-    return false;
-}
 
 void EraseLink(CCommon& common, int index) {
     common.m_Links.erase(common.m_Links.begin() + index);
@@ -78,9 +59,9 @@ Completion CompleteLink(CCommon& common, const LinkTarget& target) {
     LinkRecord& link = common.m_Links[common.m_nCurrentLink];
     if (target.window == link.m_hFirstWnd && target.contactNumber == link.m_nFirstContact) return Completion::Unchanged;
     if (!AreLinkTypesCompatible(common.m_nLinkTypeFrom, target.contactType)) return Completion::Refused;
-    const int first = FindByWindow(common, link.m_hFirstWnd);
-    const int second = FindByWindow(common, target.window);
-    if (first < 0 || second < 0 || !common.m_Components[first].Contact(link.m_nFirstContact) ||
+    const int first = common.FindComponentByWindow(link.m_hFirstWnd);
+    const int second = common.FindComponentByWindow(target.window);
+    if (first == kNoIndex || second == kNoIndex || !common.m_Components[first].Contact(link.m_nFirstContact) ||
         !common.m_Components[second].Contact(target.contactNumber))
         return Completion::Unchanged;
     if (!GeneratorAllAccepts(common.m_Components[second].m_strProgID, target.contactNumber,
@@ -90,7 +71,7 @@ Completion CompleteLink(CCommon& common, const LinkTarget& target) {
     common.m_bDrawingLink = 0;
     link.m_hSecondWnd = target.window;
     link.m_nSecondContact = target.contactNumber;
-    if (IsDuplicate(common, link)) {
+    if (common.IsDuplicateLink(first, second, link.m_nFirstContact, target.contactNumber)) {
         common.m_bDrawingLink = 1;
         link.m_hSecondWnd = win::kNoWindow;
         link.m_nSecondContact = -1;

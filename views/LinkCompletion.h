@@ -11,9 +11,6 @@ class CCommon;
 
 namespace links {
 
-inline constexpr wchar_t kGeneratorAllProgId[] = L"KYN.GeneratorAll.1";
-inline constexpr wchar_t kInitializationProgId[] = L"KYN.Initialization.1";
-
 // The source ProgID a "KYN.GeneratorAll.1" contact accepts, or null when it takes any.
 const wchar_t* RequiredGeneratorSource(int targetContact);
 bool GeneratorAllAccepts(const std::wstring& targetProgId, int targetContact, const std::wstring& sourceProgId);

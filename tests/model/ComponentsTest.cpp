@@ -1,5 +1,7 @@
 #include "ModelFixture.h"
 
+#include <functional>
+
 #include "model/ComponentDispids.h"
 #include "model/ServiceControls.h"
 #include "platform/com/ClassRegistry.h"
@@ -63,14 +65,46 @@ TEST_F(ComponentsTest, TwinSearchFollowsTheTableAsOtherCodeChangesIt) {
     model().m_Components[0].m_pControl->DestroyWindow();
     EXPECT_EQ(model().FindTwinComponent(1), -1);
     // A later record with the same GUID and ProgID wins; one with another ProgID does not count.
-    model().CreateComponentFromRecord(&operateView, true, kFakeProgId, model().m_Components[1].m_Guid, ClassOf(kFakeProgId));
-    model().CreateComponentFromRecord(&operateView, true, kFilterProgId, model().m_Components[1].m_Guid, ClassOf(kFilterProgId));
+    const com::Guid guid = model().m_Components[1].m_Guid;
+    model().CreateComponentFromRecord(&operateView, true, kFakeProgId, guid, ClassOf(kFakeProgId));
+    model().CreateComponentFromRecord(&operateView, true, kFilterProgId, guid, ClassOf(kFilterProgId));
     EXPECT_EQ(model().FindTwinComponent(1), 4);
-    // A table closed and filled again.
-    ResetCommon();
-    TheJournal() = Journal();
-    PlaceBoth();
-    EXPECT_EQ(model().FindTwinComponent(0), 1);
+}
+
+// The next project's components take the places of the last one's in the table.
+TEST_F(ComponentsTest, TwinsAreFoundInATableEmptiedAndFilledAgain) {
+    const std::pair<const char*, std::function<void(CCommon&)>> emptyings[] = {
+        {"removed as a close does", [](CCommon& m) { m.RemoveAllComponents(); }},
+        {"cleared by other code", [](CCommon& m) {
+             m.DestroyAllComponents();
+             m.m_Components.clear();
+         }},
+    };
+    for (const auto& [what, empty] : emptyings) {
+        PlaceBoth();
+        PlaceBoth();
+        ASSERT_EQ(model().FindTwinComponent(3), 2) << what;
+        empty(model());
+        PlaceBoth();
+        PlaceBoth();
+        EXPECT_EQ(model().FindTwinComponent(1), 0) << what;
+        EXPECT_EQ(model().FindTwinComponent(3), 2) << what;
+        model().RemoveAllComponents();
+    }
+}
+
+// The append may move the table while the fields of its own record are still to be read.
+TEST_F(ComponentsTest, ARecordCopiedFromAnElementOfTheTableKeepsItsIdentity) {
+    std::vector<win::HWND> registered;
+    model().m_UnitRegistryHook = [&](UnitRegistry, win::HWND window, int) { registered.push_back(window); };
+    Place(false, kFilterProgId);
+    model().m_Components.shrink_to_fit();
+    const ComponentRecord& source = model().m_Components[0];
+    model().CreateComponentFromRecord(&operateView, true, source.m_strProgID, source.m_Guid, ClassOf(kFilterProgId));
+    ASSERT_EQ(model().m_Components.size(), 2u);
+    EXPECT_EQ(model().m_Components[1].m_Guid, model().m_Components[0].m_Guid);
+    EXPECT_EQ(model().m_Components[1].m_strProgID, kFilterProgId);
+    EXPECT_EQ(registered, (std::vector<win::HWND>{WindowOf(0), WindowOf(1)}));
 }
 
 TEST_F(ComponentsTest, ADesignOnlyEntryHasNoTwin) {

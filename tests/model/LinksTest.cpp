@@ -1,6 +1,7 @@
 #include "ModelFixture.h"
 
 #include <array>
+#include <tuple>
 
 #include "model/ComponentDispids.h"
 #include "platform/win/Messages.h"
@@ -227,22 +228,20 @@ TEST_F(LinksTest, BeginsThatChangeNothing) {
     }
 }
 
-TEST_F(LinksTest, UnlinkTellsBothEndsAndTheirTwins) {
+// Every pair the join told of the link hears of its end, in both directions.
+TEST_F(LinksTest, UnlinkTellsThePairsTheJoinTold) {
     PlaceBoth();   // 2 operate, 3 design
     AddContact(3, 1, 1, 2);
     Join(a, 1, 3, 1);
     model().PostUnlink(model().m_Links[0]);
     win::PumpMessages();
-    const auto unlinks = TheJournal().MessagesOf(win::WM_KYN_UNLINK);
-    ASSERT_EQ(unlinks.size(), 3u);
-    EXPECT_EQ(unlinks[0].window, WindowOf(a));
-    EXPECT_EQ(unlinks[0].wParam, WindowOf(3).value);
-    EXPECT_EQ(unlinks[0].lParam, 1);
-    EXPECT_EQ(unlinks[1].window, WindowOf(3));
-    EXPECT_EQ(unlinks[1].wParam, WindowOf(a).value);
-    EXPECT_EQ(unlinks[2].window, WindowOf(2));
-    EXPECT_EQ(unlinks[2].wParam, WindowOf(a).value);
-    EXPECT_EQ(unlinks[2].lParam, 1);
+    std::vector<std::tuple<win::HWND, std::uint32_t, win::LPARAM>> unlinks;
+    for (const Message& m : TheJournal().MessagesOf(win::WM_KYN_UNLINK))
+        unlinks.emplace_back(m.window, static_cast<std::uint32_t>(m.wParam), m.lParam);
+    const decltype(unlinks) expected = {
+        {WindowOf(a), WindowOf(3).value, 1}, {WindowOf(3), WindowOf(a).value, 1},
+        {WindowOf(a), WindowOf(2).value, 1}, {WindowOf(2), WindowOf(a).value, 1}};
+    EXPECT_EQ(unlinks, expected);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "model/ControlWindow.h"
 #include "model/FrameInterface.h"
 #include "model/HostView.h"
+#include "model/ProgIds.h"
 #include "platform/com/ControlHost.h"
 #include "platform/win/Win.h"
 
@@ -75,14 +76,7 @@ FakeControl* FakeOf(const ControlWindow* control);
 
 // Classes registered once per test program.
 inline constexpr const wchar_t* kFakeProgId = L"Test.Component.1";
-inline constexpr const wchar_t* kFilterProgId = L"KYN.Filter.1";
 inline constexpr const wchar_t* kNotAControlProgId = L"Test.NotAControl.1";
-// Kinds the run sequencing tells apart.
-inline constexpr const wchar_t* kScriptProgId = L"KYN.Script.1";
-inline constexpr const wchar_t* kInitializationProgId = L"KYN.Initialization.1";
-inline constexpr const wchar_t* kAssistantProgId = L"KYN.Assistant.1";
-inline constexpr const wchar_t* kConnectionLinkProgId = L"KYN.KynConnLink.1";
-inline constexpr const wchar_t* kBlockProgId = L"KYN.BlockCtrl.1";
 com::Guid ClassOf(const std::wstring& progId);
 void RegisterFakeClasses();
 

@@ -140,6 +140,24 @@ TEST_F(ProjectReaderTest, LinksJoinDesignInstancesOnceAndOnlyWithValidEnds) {
     EXPECT_EQ(first.m_nFirstComponent, 2);   // the design instance
 }
 
+// Closing empties the tables; the next project's records take the same places.
+TEST_F(ProjectReaderTest, ProjectsReadOneAfterTheOtherFindTheirTwins) {
+    for (int project = 0; project < 2; ++project) {
+        const std::string a = Guid();
+        const std::string b = Guid();
+        ReadText(Project(PageOf(Pair(a) + Pair(b)) + "<Connections>" + LinkElement(a, 1, b, 2) + "</Connections>"));
+        ASSERT_EQ(model().m_Components.size(), 4u);
+        for (int i = 0; i < 4; ++i) {
+            const int twin = model().FindTwinComponent(i);
+            ASSERT_GE(twin, 0) << "project " << project << ", record " << i;
+            EXPECT_EQ(model().m_Components[twin].m_Guid, model().m_Components[i].m_Guid);
+        }
+        EXPECT_EQ(model().m_Links.size(), 1u) << project;
+        model().RemoveAllComponents();
+        model().m_Links.clear();
+    }
+}
+
 TEST_F(ProjectReaderTest, RootLinksOfAVersionOneOneFileEndTheRead) {
     const std::string a = Guid();
     const std::string b = Guid();

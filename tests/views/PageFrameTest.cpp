@@ -136,6 +136,7 @@ TEST_F(PageFrameTest, APageWithComponentsClosesAtOnceWithItsComponentsTwinsAndLi
     const int twin = PlaceTwins(doomed, 100, 100);
     const int far = PlaceOperate(kept, 50, 50);
     const win::HWND doomedWindow = WindowOf(twin);
+    const win::HWND doomedTwinWindow = WindowOf(twin + 1);
     const win::HWND farWindow = WindowOf(far);
     LinkRecord link;
     link.m_hFirstWnd = doomedWindow;
@@ -155,12 +156,15 @@ TEST_F(PageFrameTest, APageWithComponentsClosesAtOnceWithItsComponentsTwinsAndLi
     EXPECT_TRUE(win::IsWindow(farWindow));
     EXPECT_FALSE(Common().m_Links[0].m_hFirstWnd);
 
+    // The far end hears of both instances of the closed component, as a join told it of both.
     win::PumpMessages();
     const auto unlinks = ReceivedOf(win::WM_KYN_UNLINK);
-    ASSERT_EQ(unlinks.size(), 1u);
-    EXPECT_EQ(unlinks[0].window, farWindow);
-    EXPECT_EQ(unlinks[0].wParam, doomedWindow.value);
-    EXPECT_EQ(unlinks[0].lParam, 5);
+    ASSERT_EQ(unlinks.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(unlinks[i].window, farWindow);
+        EXPECT_EQ(unlinks[i].wParam, (i == 0 ? doomedWindow : doomedTwinWindow).value);
+        EXPECT_EQ(unlinks[i].lParam, 5);
+    }
 }
 
 TEST_F(PageFrameTest, ACloseWhileTheProjectRunsIsIgnored) {
