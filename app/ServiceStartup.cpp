@@ -3,6 +3,7 @@
 #include "model/CCommon.h"
 #include "model/ServiceControls.h"
 #include "platform/com/ComError.h"
+#include "platform/com/ControlHost.h"
 #include "platform/services/ServiceClasses.h"
 #include "res/StringIds.h"
 #include "res/Strings.h"
@@ -67,6 +68,9 @@ std::wstring GetDirectoryByName(const std::wstring& name)
 void CreateLogAndPathService(win::HWND frame)
 {
     WindowsLog().Create(frame, kNoControlId);
+    com::SetEventFailureReporter([](com::DISPID dispid, const std::wstring& reason) {
+        WriteLog(kLogError, kLogProgramError, L"event " + std::to_wstring(dispid) + L": " + reason);
+    });
     if (KynPath().Create(frame, kNoControlId, true))
         ReadFolders();
     else

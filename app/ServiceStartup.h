@@ -18,7 +18,8 @@ void WriteLog(int level, std::uint32_t code, const std::wstring& text);
 std::wstring GetDirectoryByName(const std::wstring& name);
 
 // Creates the log and the path service and reads the program's folders into the model. A
-// missing path service is logged and leaves the folders empty.
+// missing path service is logged and leaves the folders empty. Component events that cannot
+// be delivered are logged from here on.
 void CreateLogAndPathService(win::HWND frame);
 // Creates the channel server, opens it, and creates the units. The first control that cannot
 // be made is logged and fails the whole creation.

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/com/Arguments.h"
+#include "platform/com/Utf8.h"
 #include "platform/win/Messages.h"
 
 namespace com {
@@ -17,7 +18,18 @@ std::mutex g_tablesMutex;
 std::map<std::uint32_t, HostedControl*> g_controls;
 std::map<std::uint32_t, std::shared_ptr<const EventMap>> g_eventMaps;
 
+EventFailureReporter& FailureReporter() {
+    static EventFailureReporter reporter;
+    return reporter;
+}
+
+void ReportFailure(DISPID dispid, const std::wstring& reason) {
+    if (FailureReporter()) FailureReporter()(dispid, reason);
+}
+
 }  // namespace
+
+void SetEventFailureReporter(EventFailureReporter reporter) { FailureReporter() = std::move(reporter); }
 
 ControlSite::~ControlSite() = default;
 
@@ -108,7 +120,14 @@ void HostedControl::Destroy() {
 bool HostedControl::Fire(DISPID dispid, std::vector<Variant>& args) {
     if (!hwnd_) return false;
     const std::shared_ptr<const EventMap> map = FindEventMap(win::GetParent(hwnd_));
-    return map && map->Route(dispid, id_, args).value_or(false);
+    if (!map) return false;
+    // The control fired from its own window procedure: an exception would unwind the window layer.
+    try {
+        return map->Route(dispid, id_, args).value_or(false);
+    } catch (const std::exception& error) {
+        ReportFailure(dispid, Utf8ToWide(error.what()));
+    }
+    return false;
 }
 
 void HostedControl::Attach(win::HWND hwnd) {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -31,7 +32,8 @@ public:
     virtual ~ControlSite();
     virtual win::HWND Window() const = 0;
     virtual win::UINT ControlId() const = 0;
-    // The handler's answer; false when no entry of the parent's map takes the event.
+    // The handler's answer; false when no entry of the parent's map takes the event, or when
+    // it fails (nothing is thrown back into the control).
     virtual bool Fire(DISPID dispid, std::vector<Variant>& args) = 0;
 };
 
@@ -83,6 +85,11 @@ private:
     };
     std::vector<Entry> entries_;
 };
+
+// Where a firing that cannot be delivered (its arguments do not fit the map, or the handler
+// failed) is reported; the program sends it to its log. The firing then answers false.
+using EventFailureReporter = std::function<void(DISPID dispid, const std::wstring& reason)>;
+void SetEventFailureReporter(EventFailureReporter reporter);
 
 // The map that routes the events of a window's child controls; null unbinds.
 void BindEventMap(win::HWND window, std::shared_ptr<const EventMap> map);

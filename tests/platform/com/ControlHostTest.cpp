@@ -26,15 +26,19 @@ public:
     void OnCreate(ControlSite& site) override {
         ++created;
         siteId = site.ControlId();
+        if (fireOnCreate) FireEvent(kNameEvent);
     }
     void OnDestroy() override { ++destroyed; }
     win::LRESULT WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override {
         if (msg == win::WM_PAINT) ++paints;
+        if (msg == kFireColor) return FireEvent(kSetColorEvent, 1) ? 1 : 0;
         return Control::WindowProc(hwnd, msg, wParam, lParam);
     }
     using Control::Fire;
     using Control::FireEvent;
 
+    static constexpr win::UINT kFireColor = win::WM_USER + 1;
+    static inline bool fireOnCreate = false;
     int created = 0;
     int destroyed = 0;
     int paints = 0;
@@ -190,9 +194,37 @@ TEST_F(ControlHosting, DeclaredParametersAreCheckedAndConverted) {
     EXPECT_EQ(BstrToWide(caption), L"Генератор");
     EXPECT_EQ(BstrToWide(progId), L"KYN.GeneratorSinus.1");
 
+}
+
+// A firing that does not fit the map, or whose handler fails, is reported and answered false:
+// nothing unwinds into the control's window procedure or its creation.
+TEST_F(ControlHosting, AnEventThatCannotBeDeliveredIsReportedAndNotHandled) {
+    auto map = std::make_shared<EventMap>();
+    map->On(kNameEvent, kFirstId, kLastId, {VT_I4, VT_BYREF | VT_BSTR}, [](win::UINT, std::vector<Variant>&) { return true; });
+    map->On(kSetColorEvent, kFirstId, kLastId, {VT_I4}, [](win::UINT, std::vector<Variant>&) -> bool {
+        throw ComError(E_FAIL, L"handler failed");
+    });
+    BindEventMap(parentWindow_, map);
+    std::vector<std::pair<DISPID, std::wstring>> reports;
+    SetEventFailureReporter([&](DISPID dispid, const std::wstring& reason) { reports.emplace_back(dispid, reason); });
+    Switch::fireOnCreate = true;   // too few arguments, from inside the creation
+    const auto host = Host(34001);
+    Switch::fireOnCreate = false;
+    ASSERT_TRUE(host->Window());
+    Switch& control = SwitchOf(*host);
+
     std::int32_t wrong = 0;
-    EXPECT_THROW(control.FireEvent(kNameEvent, 7, Variant::ByRef(&wrong), Variant::ByRef(&progId)), ComError);
-    EXPECT_THROW(control.FireEvent(kSetColorEvent), ComError);
+    Bstr name;
+    EXPECT_FALSE(control.FireEvent(kNameEvent, 7, Variant::ByRef(&wrong)));
+    EXPECT_FALSE(control.FireEvent(kNameEvent, L"seven", Variant::ByRef(&name)));
+    EXPECT_EQ(win::SendMessage(host->Window(), Switch::kFireColor, 0, 0), 0);   // fired from its window
+    SetEventFailureReporter(nullptr);
+
+    ASSERT_EQ(reports.size(), 4u);
+    EXPECT_EQ(reports[0].first, kNameEvent);
+    EXPECT_NE(reports[1].second.find(L"0x80020005"), std::wstring::npos) << "type mismatch";
+    EXPECT_EQ(reports[3].first, kSetColorEvent);
+    EXPECT_NE(reports[3].second.find(L"handler failed"), std::wstring::npos);
 }
 
 TEST_F(ControlHosting, WithoutAnEventMapNothingTakesTheEvent) {
