@@ -53,10 +53,29 @@ int MessageBoxAnswer(UINT type, int wxAnswer) {
     }
 }
 
+constexpr wchar_t kYesLabel[] = L"Да";
+constexpr wchar_t kNoLabel[] = L"Нет";
+constexpr wchar_t kCancelLabel[] = L"Отмена";
+constexpr wchar_t kOkLabel[] = L"ОК";
+constexpr wchar_t kAbortLabel[] = L"Прервать";
+constexpr wchar_t kRetryLabel[] = L"Повторить";
+constexpr wchar_t kIgnoreLabel[] = L"Пропустить";
+
+// In the order of the buttons MessageBoxStyle asks wx for.
+std::vector<const wchar_t*> ButtonLabels(UINT type) {
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {kOkLabel, kCancelLabel};
+    case MB_ABORTRETRYIGNORE: return {kAbortLabel, kRetryLabel, kIgnoreLabel};
+    case MB_YESNOCANCEL: return {kYesLabel, kNoLabel, kCancelLabel};
+    case MB_YESNO: return {kYesLabel, kNoLabel};
+    case MB_RETRYCANCEL: return {kRetryLabel, kCancelLabel};
+    default: return {kOkLabel};
+    }
+}
+
 DialogAnswer RealMessageBox(const DialogRequest& request) {
     wxMessageDialog dialog(OwnerWindow(request.owner), request.text, request.caption, MessageBoxStyle(request.flags));
-    if ((request.flags & MB_TYPEMASK) == MB_ABORTRETRYIGNORE) dialog.SetYesNoCancelLabels("Abort", "Retry", "Ignore");
-    if ((request.flags & MB_TYPEMASK) == MB_RETRYCANCEL) dialog.SetOKCancelLabels("Retry", wxID_CANCEL);
+    LabelMessageBoxButtons(dialog, request.flags);
     return DialogAnswer{MessageBoxAnswer(request.flags, dialog.ShowModal()), {}};
 }
 
@@ -124,6 +143,15 @@ bool FileDialog(DialogKind kind, HWND owner, const FileDialogRequest& file, std:
 }  // namespace
 
 DialogHandler SetDialogHandler(DialogHandler handler) { return std::exchange(CurrentHandler(), std::move(handler)); }
+
+void LabelMessageBoxButtons(wxMessageDialog& dialog, UINT type) {
+    const std::vector<const wchar_t*> labels = ButtonLabels(type);
+    const long style = MessageBoxStyle(type);
+    if ((style & wxYES_NO) && labels.size() == 3) dialog.SetYesNoCancelLabels(labels[0], labels[1], labels[2]);
+    else if (style & wxYES_NO) dialog.SetYesNoLabels(labels[0], labels[1]);
+    else if (labels.size() == 2) dialog.SetOKCancelLabels(labels[0], labels[1]);
+    else dialog.SetOKLabel(labels[0]);
+}
 
 int MessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) {
     DialogRequest request;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class wxMessageDialog;
+
 namespace win {
 
 // MessageBox types and answers.
@@ -110,6 +112,9 @@ using DialogHandler = std::function<DialogAnswer(const DialogRequest&)>;
 DialogHandler SetDialogHandler(DialogHandler handler);
 
 int MessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type);
+// Gives a real message box of the type its buttons' labels: the program speaks Russian, so its
+// boxes do too, whatever the toolkit's own language.
+void LabelMessageBoxButtons(wxMessageDialog& dialog, UINT type);
 // True with the chosen path on OK.
 bool GetOpenFileName(HWND owner, const FileDialogRequest& request, std::wstring* path);
 bool GetSaveFileName(HWND owner, const FileDialogRequest& request, std::wstring* path);

@@ -72,6 +72,12 @@ Window* Find(HWND hwnd) {
 
 bool IsLive(HWND hwnd) { return Find(hwnd) != nullptr; }
 
+bool IsInTree(HWND root, HWND window) {
+    for (const Window* w = Find(window); w; w = Find(w->parent))
+        if (w->handle == root) return true;
+    return false;
+}
+
 Window* AddWindow() {
     Table& table = TheTable();
     std::lock_guard guard(table.lock);
@@ -85,7 +91,7 @@ Window* AddWindow() {
 
 LRESULT CallProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Window* window = Find(hwnd);
-    if (!window) return 0;
+    if (!window || window->finalMessageSent) return 0;
     return CallWindowProc(window->proc, hwnd, msg, wParam, lParam);
 }
 
@@ -301,14 +307,16 @@ BOOL DestroyWindow(HWND hwnd) {
     if (!window) return FALSE;
     if (window->destroying) return TRUE;
     window->destroying = true;
+    // While every window of the tree can still answer WM_KILLFOCUS and WM_CAPTURECHANGED.
+    if (detail::IsInTree(hwnd, GetFocus())) SetFocus(kNoWindow);
+    if (detail::IsInTree(hwnd, GetCapture())) ReleaseCapture();
     const std::vector<HWND> children = window->children;
     for (HWND child : children) DestroyWindow(child);
     SendMessage(hwnd, WM_DESTROY);
     SendMessage(hwnd, WM_NCDESTROY);
-    detail::KillWindowTimers(hwnd);
-    if (GetFocus() == hwnd) SetFocus(kNoWindow);
-    if (GetCapture() == hwnd) ReleaseCapture();
     window = Find(hwnd);
+    window->finalMessageSent = true;
+    detail::KillWindowTimers(hwnd);
     detail::Unlink(*window);
     std::unique_ptr<Window> record = detail::RemoveWindow(hwnd);
     if (record->peer) record->peer->Detach();

@@ -263,6 +263,11 @@ BOOL ShowWindow(HWND hwnd, int command) {
         window->style ^= WS_VISIBLE;
         SendMessage(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE);
     }
+    // A hidden window takes no keys: the focus goes back to its parent.
+    if (!show && detail::IsInTree(hwnd, GetFocus())) {
+        window = Find(hwnd);
+        SetFocus(window ? window->parent : kNoWindow);
+    }
     return wasVisible;
 }
 

@@ -65,6 +65,7 @@ struct Window {
     bool needsPaint = false;
     bool eraseOnPaint = false;
     bool destroying = false;
+    bool finalMessageSent = false;   // WM_NCDESTROY went out: the procedure's object may be gone
     SIZE reportedClient;   // the client size the last WM_SIZE told
     bool movingPeer = false;   // MoveWindow is moving the peer: its wx size event is no news
     ScrollBarState scroll[2];
@@ -74,6 +75,8 @@ struct Window {
 // The record of a live handle, or null. User-interface thread only: the pointer is valid until the
 // next call that can destroy windows (any SendMessage).
 Window* Find(HWND hwnd);
+// The window is the root or one of its descendants.
+bool IsInTree(HWND root, HWND window);
 // The children of a parent in z-order, top first; for no window, the top-level windows.
 std::vector<HWND>& SiblingList(HWND parent);
 // Makes a new record with a fresh handle; no message is sent. Null when handles ran out.

@@ -326,15 +326,19 @@ TEST_F(TreeListTest, EditBeginCommitAndCancel) {
     const HTREEITEM h = Insert(L"old");
     const HWND editor = HWND(static_cast<std::uint32_t>(Send(TVM_EDITLABELW, 0, static_cast<LPARAM>(h))));
     ASSERT_TRUE(editor);
+    EXPECT_EQ(win::GetFocus(), editor);
     win::SetWindowText(editor, L"new text");
     win::SendMessage(editor, win::WM_KEYDOWN, win::VK_RETURN, 1);
     EXPECT_EQ(Text(h), L"new text");
+    // The hidden editor takes no keys: the next one goes to the control.
+    EXPECT_EQ(win::GetFocus(), control);
     const HWND second = HWND(static_cast<std::uint32_t>(Send(TVM_EDITLABELW, 0, static_cast<LPARAM>(h))));
     ASSERT_TRUE(second);
     parent.log.clear();
     win::SendMessage(second, win::WM_KEYDOWN, win::VK_ESCAPE, 1);
-    ASSERT_EQ(parent.Codes(), (std::vector<UINT>{TVN_ENDLABELEDITW}));
-    EXPECT_TRUE(parent.log[0].textNull);
+    ASSERT_EQ(parent.Codes(), (std::vector<UINT>{static_cast<UINT>(win::NM_SETFOCUS), TVN_ENDLABELEDITW}));
+    EXPECT_TRUE(parent.log[1].textNull);
+    EXPECT_EQ(win::GetFocus(), control);
     EXPECT_EQ(Text(h), L"new text");
     parent.answers[TVN_ENDLABELEDITW] = 1;   // a non-zero answer rejects the text
     const HWND again = HWND(static_cast<std::uint32_t>(Send(TVM_EDITLABELW, 0, static_cast<LPARAM>(h))));

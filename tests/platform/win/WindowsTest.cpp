@@ -109,6 +109,43 @@ TEST(Destruction, ChildrenGoFirstAndTheirHandlesDie) {
     for (HWND h : {parent, child, grandChild}) EXPECT_FALSE(IsWindow(h));
 }
 
+// A handler deleted at WM_NCDESTROY, as a page frame's is: whatever reaches it afterwards would
+// run on freed memory. The focus and the capture leave the tree before its destruction begins.
+TEST(Destruction, NothingReachesAWindowAfterItsFinalMessage) {
+    struct SelfDeleting : MessageHandler {
+        std::vector<std::pair<HWND, UINT>>* log;
+        LRESULT WindowProc(HWND h, UINT m, WPARAM w, LPARAM l) override {
+            log->push_back({h, m});
+            if (m == WM_NCDESTROY) {
+                delete this;
+                return 0;
+            }
+            return DefWindowProc(h, m, w, l);
+        }
+    };
+    for (const bool focusOnChild : {false, true}) {
+        std::vector<std::pair<HWND, UINT>> log;
+        auto* parentHandler = new SelfDeleting;
+        auto* childHandler = new SelfDeleting;
+        parentHandler->log = childHandler->log = &log;
+        const HWND parent = CreateHandlerWindow(parentHandler, kNoWindow, 0, WS_VISIBLE);
+        const HWND child = CreateHandlerWindow(childHandler, parent, 1, WS_CHILD | WS_VISIBLE);
+        const HWND focused = focusOnChild ? child : parent;
+        SetFocus(focused);
+        SetCapture(focused);
+        log.clear();
+        DestroyWindow(parent);
+        EXPECT_FALSE(GetFocus());
+        EXPECT_FALSE(GetCapture());
+        std::set<HWND> finished;
+        for (const auto& [hwnd, msg] : log) {
+            EXPECT_FALSE(finished.count(hwnd)) << "message " << msg << " after WM_NCDESTROY, focus on child " << focusOnChild;
+            if (msg == WM_NCDESTROY) finished.insert(hwnd);
+        }
+        EXPECT_EQ(log.front(), std::make_pair(focused, UINT(WM_KILLFOCUS))) << focusOnChild;
+    }
+}
+
 TEST(Destruction, WmCloseByDefaultDestroys) {
     RecordingWindow handler;
     HWND hwnd = CreateHandlerWindow(&handler, kNoWindow, 0);

@@ -1,6 +1,7 @@
 // Handles bound to real wx windows under the X server: input, paint, size, scroll bars, z-order.
 #include "platform/win/WxBinding.h"
 
+#include "platform/win/DialogHook.h"
 #include "platform/win/Messages.h"
 #include "tests/platform/win/RecordingWindow.h"
 #include "tests/support/WxTestSupport.h"
@@ -12,6 +13,7 @@
 #include <wx/dc.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
+#include <wx/msgdlg.h>
 #include <wx/uiaction.h>
 
 using namespace win;
@@ -375,6 +377,38 @@ TEST(WxLoop, DeliversWorkerPostsAndRealTimersWithoutPumping) {
     KillTimer(hwnd, 29);
     DetachFromWxLoop();
     DestroyWindow(hwnd);
+}
+
+}  // namespace
+
+namespace {
+
+// The real box's buttons speak the program's language, whatever the toolkit's locale.
+TEST(RealMessageBox, ButtonsCarryTheProgramsLabels) {
+    const struct {
+        UINT type;
+        const wchar_t *yes, *no, *ok, *cancel;
+    } cases[] = {
+        {MB_OK, nullptr, nullptr, L"ОК", nullptr},
+        {MB_OKCANCEL, nullptr, nullptr, L"ОК", L"Отмена"},
+        {MB_YESNO, L"Да", L"Нет", nullptr, nullptr},
+        {MB_YESNOCANCEL, L"Да", L"Нет", nullptr, L"Отмена"},
+        {MB_RETRYCANCEL, nullptr, nullptr, L"Повторить", L"Отмена"},
+        {MB_ABORTRETRYIGNORE, L"Прервать", L"Повторить", nullptr, L"Пропустить"},
+    };
+    auto expect = [](const wxString& shown, const wchar_t* wanted, UINT type) {
+        if (wanted) {
+            EXPECT_EQ(shown.ToStdWstring(), wanted) << type;
+        }
+    };
+    for (const auto& c : cases) {
+        wxMessageDialog dialog(nullptr, "text", "caption");
+        LabelMessageBoxButtons(dialog, c.type);
+        expect(dialog.GetYesLabel(), c.yes, c.type);
+        expect(dialog.GetNoLabel(), c.no, c.type);
+        expect(dialog.GetOKLabel(), c.ok, c.type);
+        expect(dialog.GetCancelLabel(), c.cancel, c.type);
+    }
 }
 
 }  // namespace
