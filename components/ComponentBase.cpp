@@ -73,7 +73,11 @@ const com::MemberTable& ComponentBase::CommonMembers() {
                        });
         t.Property<Self>(DISPID_KYN_VISIBLE_AT_RUNTIME, L"VisibleAtRunTime", VT_BOOL, L"Visible while the project runs",
                          [](Self& c) { return Variant(c.visibleAtRuntime_); },
-                         [](Self& c, const Variant& v) { c.visibleAtRuntime_ = v.ToBool(); }, Listing::Hidden);
+                         [](Self& c, const Variant& v) {
+                             c.visibleAtRuntime_ = v.ToBool();
+                             c.ShowForRunState();
+                         },
+                         Listing::Hidden);
         text(DISPID_KYN_HELP_STRING, L"HelpString", L"Help text", &Self::helpString_, Listing::Hidden);
         i4(DISPID_KYN_START_ORDER, L"StartOrder", L"Order at the start of the project", &Self::startOrder_,
            Listing::Listed);
@@ -126,6 +130,7 @@ win::LRESULT ComponentBase::WindowProc(win::HWND hwnd, win::UINT msg, win::WPARA
         return 0;
     case win::WM_KYN_RUN_STATE:
         running_ = wParam != 0;
+        ShowForRunState();
         OnRunState(running_);
         Redraw();
         return 0;
@@ -257,6 +262,22 @@ void ComponentBase::Mark(Propagation& round, std::int32_t contact, float value, 
     if (queued_) return;
     queued_ = true;
     round.Queue(*this);
+}
+
+// Hidden while the project runs when it is not visible at run time; shown again afterwards
+// only when it was this that hid it.
+void ComponentBase::ShowForRunState() {
+    const win::HWND window = Window();
+    if (!win::IsWindow(window)) return;
+    const bool hide = running_ && !visibleAtRuntime_;
+    const bool shown = (win::GetWindowLongPtr(window, win::GWL_STYLE) & win::WS_VISIBLE) != 0;
+    if (hide && shown) {
+        win::ShowWindow(window, win::SW_HIDE);
+        hiddenForRun_ = true;
+    } else if (!hide && hiddenForRun_) {
+        win::ShowWindow(window, win::SW_SHOW);
+        hiddenForRun_ = false;
+    }
 }
 
 void ComponentBase::Redraw() {

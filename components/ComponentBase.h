@@ -105,6 +105,7 @@ private:
     std::int32_t Link(std::int32_t ownContact, win::HWND peer, std::int32_t peerContact);
     void Unlink(win::HWND peer, std::int32_t ownContact);
     void RegisterContacts();
+    void ShowForRunState();
     void Receive(std::int32_t contact, float value, const std::wstring& text);
     // Tells the view the contact's new value (events 161 and 163), for the watch.
     void ReportContact(std::int32_t contact, float value, const std::wstring& text);
@@ -129,6 +130,7 @@ private:
     std::uint32_t savedLeft_ = 0;
     std::uint32_t savedTop_ = 0;
     bool running_ = false;
+    bool hiddenForRun_ = false;
     std::uint32_t backColor_ = 0xFFFFFF;
     // A value that comes back round a loop of links to the component that started handing it on
     // is dropped.

@@ -26,6 +26,10 @@ public:
 
     std::wstring DisplayText() const override { return Caption() + L" (" + std::to_wstring(registered_.size()) + L")"; }
 
+    // The registered objects may hold this one (an assistant registers itself too): the
+    // references end with the window, or nothing of the circle is ever freed.
+    void OnDestroy() override { registered_.clear(); }
+
 private:
     static std::shared_ptr<const com::MemberTable> Members() {
         using namespace com;

@@ -36,6 +36,15 @@ enum OwnProperty : com::DISPID {
 
 double Fraction(double x) { return x - std::floor(x); }
 
+// The chip of the Barker code at a count of cycles of any sign or size; not finite gives 0.
+int BarkerChip(double cycles) {
+    const double length = static_cast<double>(std::size(kBarkerCode));
+    double chip = std::fmod(std::floor(cycles), length);
+    if (!std::isfinite(chip)) return 0;
+    if (chip < 0) chip += length;
+    return kBarkerCode[static_cast<std::size_t>(chip)];
+}
+
 std::wstring ValueText(const std::wstring& caption, double value) {
     wchar_t text[64];
     std::swprintf(text, 64, L"%.3f", value);
@@ -135,7 +144,7 @@ private:
         case Waveform::Fm:
             return std::sin(2 * std::numbers::pi * cycles + 5 * std::sin(2 * std::numbers::pi * cycles * kModulationRatio));
         case Waveform::Barker:
-            return kBarkerCode[static_cast<std::size_t>(cycles) % std::size(kBarkerCode)];
+            return BarkerChip(cycles);
         case Waveform::File:
             return samples_.empty() ? 0 : samples_[ticks_ % samples_.size()];
         case Waveform::Input:

@@ -47,6 +47,13 @@ const Producer* FindProducer(const std::wstring& configuration) {
     return nullptr;
 }
 
+// Counts and entry numbers arrive as doubles: a fraction is cut off, NaN is 0 and a value out
+// of range takes the nearest bound.
+std::int32_t WholeWithin(double value, std::int32_t lowest, std::int32_t highest) {
+    if (std::isnan(value)) return 0;
+    return static_cast<std::int32_t>(std::clamp(value, static_cast<double>(lowest), static_cast<double>(highest)));
+}
+
 // The simulated measurement of one entry at a time: a slow wave, each entry a little apart.
 double Measurement(std::int32_t entry, double timeMs) {
     return 1.0 + 0.1 * entry + 0.05 * std::sin(2 * std::numbers::pi * timeMs / 10000.0);
@@ -81,8 +88,8 @@ std::shared_ptr<const com::MemberTable> UnitMembers() {
         t->Method<UnitControl>(DISPID_KYN_UNIT_SERVICE_MODE, L"ServiceMode", VT_I4, {VT_I2}, L"Service mode on or off",
                                [](UnitControl& self, Args& args) { return Variant(self.SetServiceMode(args[0].ToI2() != 0)); });
         t->Method<UnitControl>(DISPID_KYN_UNIT_SET_NAMED, L"SetNamedParam", VT_I4, {VT_I4, VT_BSTR, VT_R8},
-                               L"Numbered text parameter", [](UnitControl& self, Args& args) {
-                                   return Variant(self.SetText(args[0].ToI4(), args[1].ToWString()));
+                               L"Numbered text parameter with its value", [](UnitControl& self, Args& args) {
+                                   return Variant(self.SetNamedParam(args[0].ToI4(), args[1].ToWString(), args[2].ToR8()));
                                });
         return t;
     }();
@@ -156,10 +163,11 @@ std::int32_t UnitControl::Reset() {
 
 std::int32_t UnitControl::SetParam(std::int32_t number, double value) {
     if (number == kParamEntryCount) {
-        entryCount_ = std::max(0, static_cast<std::int32_t>(value));
+        entryCount_ = WholeWithin(value, 0, kMaxEntries);
+        nextEntry_ = 0;
         UpdateProduction();
     } else if (number == kParamSelectEntry) {
-        currentEntry_ = static_cast<std::int32_t>(value);
+        currentEntry_ = WholeWithin(value, 0, kMaxEntries - 1);
     } else {
         params_[{currentEntry_, number}] = value;
     }
@@ -170,6 +178,11 @@ std::int32_t UnitControl::SetText(std::int32_t number, const std::wstring& text)
     texts_[{currentEntry_, number}] = text;
     UpdateProduction();
     return 0;
+}
+
+std::int32_t UnitControl::SetNamedParam(std::int32_t number, const std::wstring& text, double value) {
+    params_[{currentEntry_, number}] = value;
+    return SetText(number, text);
 }
 
 std::int32_t UnitControl::SetServiceMode(bool on) {
@@ -215,7 +228,8 @@ void UnitControl::ProduceRecord() {
     const Producer* producer = FindProducer(configuration_);
     if (!producer) return;
     const std::int32_t count = producer->form == RecordForm::Text ? 1 : std::max(entryCount_, 1);
-    const std::int32_t entry = nextEntry_++ % count;
+    const std::int32_t entry = nextEntry_ % count;
+    nextEntry_ = (entry + 1) % count;
     const double nowMs = static_cast<double>(win::TimerClock::NowMs());
     const double value = Measurement(entry, nowMs);
 

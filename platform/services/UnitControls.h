@@ -26,6 +26,8 @@ public:
     static constexpr win::UINT kDataPeriodMs = 1000;
     // Floats of one spectrum record.
     static constexpr std::int32_t kSpectrumSamples = 512;
+    // The most entries a unit serves; record codes of every entry stay within an I4.
+    static constexpr std::int32_t kMaxEntries = 100000;
 
     explicit UnitControl(UnitKind kind);
 
@@ -36,6 +38,8 @@ public:
     std::int32_t Reset();
     std::int32_t SetParam(std::int32_t number, double value);
     std::int32_t SetText(std::int32_t number, const std::wstring& text);
+    // The text and the value of the numbered parameter.
+    std::int32_t SetNamedParam(std::int32_t number, const std::wstring& text, double value);
     std::int32_t SetServiceMode(bool on);
     // The size in bytes of one data record of the configuration, 0 for none.
     std::uint32_t RecordSize() const;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <regex>
@@ -13,6 +15,7 @@
 #include "model/ComponentDispids.h"
 #include "model/SignalTypes.h"
 #include "platform/com/ControlHost.h"
+#include "platform/com/Utf8.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Win.h"
 
@@ -394,6 +397,56 @@ TEST_F(ComponentLibraryTest, OpcComponentsTakeTheirDeliveredValues) {
         EXPECT_FLOAT_EQ(GetProperty(object, kFirstOwnProperty).ToR4(), 12.25f);
         Variant text(L"нет связи");
         EXPECT_NO_THROW(CallMethod(object, c.delivery, text, std::uint8_t{0}));
+    }
+}
+
+// The Barker generator picks a chip by the count of cycles, whatever the frequency's sign or size.
+TEST_F(ComponentLibraryTest, BarkerGeneratorTakesAnyFrequency) {
+    com::HostedControl& generator = Place(L"KYN.GeneratorBarker.1");
+    const com::DISPID frequency = kFirstOwnProperty + 1;
+    const com::DISPID value = kFirstOwnProperty + 4;
+    win::SendMessage(generator.Window(), win::WM_KYN_RUN_STATE, 1, 1);
+    for (const float f : {-3.3f, -1e30f, 1e30f, std::numeric_limits<float>::infinity()}) {
+        PutProperty(generator.Dispatch(), frequency, Variant(f));
+        win::TimerClock::Advance(100);
+        const float v = GetProperty(generator.Dispatch(), value).ToR4();
+        EXPECT_TRUE(v == 1.0f || v == -1.0f || (v == 0.0f && std::isinf(f))) << f << " gave " << v;
+    }
+    win::SendMessage(generator.Window(), win::WM_KYN_RUN_STATE, 0, 0);
+}
+
+// A component not visible at run time leaves the operate view while the project runs.
+TEST_F(ComponentLibraryTest, VisibleAtRunTimeFalseHidesTheComponentWhileRunning) {
+    com::HostedControl& shown = Place(L"KYN.Filter.1");
+    com::HostedControl& hidden = Place(L"KYN.Filter.1");
+    PutProperty(hidden.Dispatch(), DISPID_KYN_VISIBLE_AT_RUNTIME, Variant(false));
+    auto visible = [](const com::HostedControl& c) {
+        return (win::GetWindowLongPtr(c.Window(), win::GWL_STYLE) & win::WS_VISIBLE) != 0;
+    };
+    EXPECT_TRUE(visible(hidden));
+    for (com::HostedControl* c : {&shown, &hidden}) win::SendMessage(c->Window(), win::WM_KYN_RUN_STATE, 1, 1);
+    EXPECT_TRUE(visible(shown));
+    EXPECT_FALSE(visible(hidden));
+    for (com::HostedControl* c : {&shown, &hidden}) win::SendMessage(c->Window(), win::WM_KYN_RUN_STATE, 0, 0);
+    EXPECT_TRUE(visible(hidden));
+}
+
+// What a registrar holds ends with its window, also when it was registered with itself.
+TEST_F(ComponentLibraryTest, RegistrationsEndWithTheRegistrarsWindow) {
+    struct Probe : com::DispatchObject {
+        explicit Probe(bool& gone) : gone(gone) {}
+        ~Probe() override { gone = true; }
+        Variant Invoke(com::DISPID, com::InvokeKind, std::vector<Variant>&) override { return {}; }
+        bool& gone;
+    };
+    for (const wchar_t* progId : {L"KYN.Script.1", L"KYN.Assistant.1"}) {
+        bool probeGone = false;
+        com::HostedControl& registrar = Place(progId);
+        const com::DispatchPtr self = registrar.Dispatch();
+        CallMethod(self, DISPID_KYN_SCRIPT_REGISTER, registrar.Window().ToI4(), L"Сам", self);
+        CallMethod(self, DISPID_KYN_SCRIPT_REGISTER, 1, L"Зонд", com::DispatchPtr(com::MakeDispatch<Probe>(probeGone)));
+        hosted_.clear();
+        EXPECT_TRUE(probeGone) << "still held by " << com::WideToUtf8(progId);
     }
 }
 

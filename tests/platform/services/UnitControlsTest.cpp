@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -157,11 +158,12 @@ TEST_F(UnitControlsTest, FilterUnitKeepsItsParametersAndProducesNothing) {
     const com::DispatchPtr object = host_.Dispatch(unit);
     EXPECT_EQ(CallMethod(object, DISPID_KYN_UNIT_CONFIG, L"filtrdiff").ToI4(), 0);
     EXPECT_EQ(CallMethod(object, DISPID_KYN_UNIT_SET_PARAM, 0, 2.0).ToI4(), 0);
-    EXPECT_EQ(CallMethod(object, DISPID_KYN_UNIT_SET_NAMED, 19, L"Фильтр", 0.0).ToI4(), 0);
+    EXPECT_EQ(CallMethod(object, DISPID_KYN_UNIT_SET_NAMED, 19, L"Фильтр", 1.5).ToI4(), 0);
     EXPECT_EQ(CallMethod(object, DISPID_KYN_UNIT_SERVICE_MODE, std::int16_t{1}).ToI4(), 0);
     EXPECT_EQ(unit.Configuration(), L"filtrdiff");
     EXPECT_DOUBLE_EQ(unit.Param(0, 0), 2.0);
     EXPECT_EQ(unit.Text(0, 19), L"Фильтр");
+    EXPECT_DOUBLE_EQ(unit.Param(0, 19), 1.5);
     EXPECT_TRUE(unit.ServiceMode());
     win::TimerClock::Advance(3 * UnitControl::kDataPeriodMs);
     EXPECT_TRUE(host_.Events().empty());
@@ -169,6 +171,29 @@ TEST_F(UnitControlsTest, FilterUnitKeepsItsParametersAndProducesNothing) {
     EXPECT_EQ(CallMethod(object, DISPID_KYN_UNIT_RESET).ToI4(), 0);
     EXPECT_TRUE(unit.Configuration().empty());
     EXPECT_DOUBLE_EQ(unit.Param(0, 0), 0.0);
+}
+
+// Counts and entry numbers come as doubles from the program; none may leave the I4 range.
+TEST_F(UnitControlsTest, EntryNumbersOutOfRangeAreBounded) {
+    UnitControl& unit = host_.Create<UnitControl>(kUnitClsid, 33994);
+    const com::DispatchPtr object = host_.Dispatch(unit);
+    CallMethod(object, DISPID_KYN_UNIT_CONFIG, L"Vibrometer");
+    const struct {
+        double count, entry;
+        std::int32_t boundedCount, boundedEntry;
+    } cases[] = {
+        {-3.0, -1e300, 0, 0},
+        {1e300, 1e12, UnitControl::kMaxEntries, UnitControl::kMaxEntries - 1},
+        {std::nan(""), std::nan(""), 0, 0},
+        {2.9, 1.9, 2, 1},
+    };
+    for (const auto& c : cases) {
+        CallMethod(object, DISPID_KYN_UNIT_SET_PARAM, kParamEntryCount, c.count);
+        CallMethod(object, DISPID_KYN_UNIT_SET_PARAM, kParamSelectEntry, c.entry);
+        CallMethod(object, DISPID_KYN_UNIT_SET_PARAM, 11, 4.0);
+        EXPECT_EQ(unit.EntryCount(), c.boundedCount) << c.count;
+        EXPECT_DOUBLE_EQ(unit.Param(c.boundedEntry, 11), 4.0) << c.entry;
+    }
 }
 
 TEST_F(UnitControlsTest, TheTwoKindsNumberTheirMethodsDifferently) {
