@@ -164,6 +164,8 @@ int CQuorvel2App::OnExit()
     if (m_pMainFrame)
         m_pMainFrame->Destroy();
     m_automation.reset();
+    if (!CloseProfile())
+        ShowProgramMessage(MessageWithPath(IDS_CANNOT_SAVE_PROFILE, ProfilePath()));
     return wxApp::OnExit();
 }
 

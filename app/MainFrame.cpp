@@ -9,6 +9,7 @@
 #include "app/CQuorvel2Doc.h"
 #include "app/PartsNotBuilt.h"
 #include "app/Profile.h"
+#include "app/ProgramMessage.h"
 #include "app/ServiceStartup.h"
 #include "app/SingleInstance.h"
 #include "app/StartupSettings.h"
@@ -425,10 +426,7 @@ void CMainFrame::CloseProject(bool addToRecentList)
     // The pages close together: none of them asks on its own.
     common.m_bClosingProject = 1;
     common.m_bClosingAllPages = 1;
-    while (!common.m_Components.empty()) {
-        CCommon::DestroyComponent(common.m_Components.front());
-        common.m_Components.erase(common.m_Components.begin());
-    }
+    common.RemoveAllComponents();
     for (std::size_t i = 0; i < common.m_Pages.size();) {
         const std::size_t before = common.m_Pages.size();
         CChildFrame* frame = common.m_Pages[i].m_pFrame;
@@ -438,7 +436,7 @@ void CMainFrame::CloseProject(bool addToRecentList)
         if (common.m_Pages.size() == before)
             ++i;
     }
-    common.m_Components.clear();
+    common.RemoveAllComponents();
     if (addToRecentList) {
         if (!common.m_strProjectPath.empty())
             AddToRecentList(common.m_strProjectPath);
@@ -518,7 +516,7 @@ int CMainFrame::JoinContacts(int first, int second, int secondContact)
 
 void CMainFrame::ShowMessageBox(const std::wstring& text, const std::wstring& caption)
 {
-    win::MessageBox(m_hWnd, text, caption, win::MB_OK);
+    win::MessageBox(m_hWnd, text, caption.empty() ? kProgramTitle : caption, win::MB_OK);
 }
 
 void CMainFrame::ClearPropertiesPane()

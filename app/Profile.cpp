@@ -1,8 +1,10 @@
 #include "app/Profile.h"
 
 #include <wx/fileconf.h>
+#include <wx/log.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/services/Folders.h"
 
@@ -18,14 +20,31 @@ wxString RecentEntry(std::size_t index)
 
 } // namespace
 
+std::wstring ProfilePath()
+{
+    return services::PathToWide(services::ConfigFolder() / kProfileFileName);
+}
+
 void OpenProfile()
 {
-    const std::filesystem::path file = services::ConfigFolder() / kProfileFileName;
     std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
-    auto* config = new wxFileConfig("Quorvel", "KYN", wxString(services::PathToWide(file)), wxEmptyString,
-                                    wxCONFIG_USE_LOCAL_FILE);
+    std::filesystem::create_directories(services::ConfigFolder(), error);
+    auto* config = new wxFileConfig("Quorvel", "KYN", wxString(ProfilePath()), wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
     delete wxConfigBase::Set(config);
+}
+
+bool CloseProfile()
+{
+    std::unique_ptr<wxConfigBase> config(wxConfigBase::Set(nullptr));
+    wxConfigBase::DontCreateOnDemand();
+    if (!config)
+        return true;
+    // The caller tells the user once; wx's own lines would say it again, and the destructor
+    // tries a second time.
+    const wxLogNull quiet;
+    const bool written = config->Flush();
+    config.reset();
+    return written;
 }
 
 void RecentProjects::Add(const std::wstring& path)
@@ -52,6 +71,8 @@ void RecentProjects::Write(wxConfigBase& config) const
     config.DeleteGroup(kRecentSection);
     for (std::size_t i = 0; i < m_paths.size(); ++i)
         config.Write(RecentEntry(i), wxString(m_paths[i]));
+    // A profile that cannot be written is reported once, when it is closed.
+    const wxLogNull quiet;
     config.Flush();
 }
 

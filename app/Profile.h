@@ -13,6 +13,11 @@ inline constexpr wchar_t kScrollLinesKey[] = L"bScrollLines";
 
 // Makes the profile file the program's wxConfigBase::Get().
 void OpenProfile();
+// Writes the profile and frees it while the program still runs (left to wx, it would be freed
+// after the application object). False when the file could not be written.
+bool CloseProfile();
+// The profile's file, for messages.
+std::wstring ProfilePath();
 
 // Newest first, each path once.
 class RecentProjects {

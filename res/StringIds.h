@@ -194,3 +194,4 @@ inline constexpr std::uint32_t IDS_CANNOT_ALLOCATE_HGLOBAL    = 591;
 inline constexpr std::uint32_t IDS_LIBRARY_OPEN_ERROR         = 592;
 inline constexpr std::uint32_t IDS_XML_OPEN_ERROR             = 593;
 inline constexpr std::uint32_t IDS_SERVER_CONNECTION_LOST     = 597; // "Пропала связь с KYN-сервером"
+inline constexpr std::uint32_t IDS_CANNOT_SAVE_PROFILE        = 640; // the profile file cannot be written

@@ -14,6 +14,16 @@ namespace {
 // A page frame without wx: the size a page has before any layout.
 constexpr win::RECT kHeadlessFrameRect{0, 0, 800, 600};
 
+// An MDI child is a frame by class but a plain child window on screen: the top-level window's
+// step when it is realized (decorations, the resize grip) does not apply to it, and GTK says so.
+class PageShellFrame : public wxAuiMDIChildFrame {
+public:
+    using wxAuiMDIChildFrame::wxAuiMDIChildFrame;
+#ifdef __WXGTK__
+    void GTKHandleRealized() override { wxWindow::GTKHandleRealized(); }
+#endif
+};
+
 }  // namespace
 
 bool CChildFrame::CreateShell() {
@@ -21,7 +31,7 @@ bool CChildFrame::CreateShell() {
     if (!parent)
         return bool(win::CreateHandlerWindow(this, Common().m_hMainWnd, 0, win::WS_VISIBLE, kHeadlessFrameRect));
 
-    m_pShell = new wxAuiMDIChildFrame(parent, wxID_ANY, wxString(m_strTitle));
+    m_pShell = new PageShellFrame(parent, wxID_ANY, wxString(m_strTitle));
     m_hWnd = win::BindWindow(m_pShell, this);
     if (!m_hWnd) return false;
     // The handlers name the page by its handle: they may run after the page is gone.

@@ -10,10 +10,13 @@
 
 #include "app/CQuorvel2Doc.h"
 #include "app/FrameProjectFiles.h"
+#include "app/ProgramMessage.h"
+#include "app/TestFolders.h"
 #include "app/StartupSettings.h"
 #include "platform/services/Folders.h"
 
 #include <filesystem>
+#include <fstream>
 #include "model/CCommon.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/services/ServiceClasses.h"
@@ -345,19 +348,32 @@ TEST_F(MainFrameOpen, AnOpenedDocumentReplacesTheFirstEmptyPageByTheProjectsPage
 
 TEST_F(MainFrameOpen, TwoDocumentsOpenedAtOnceAreBothOpenedInTheirOrder)
 {
-    const std::wstring copy = services::PathToWide(std::filesystem::temp_directory_path() / "quorvel-second.kpx");
+    const TestFolder folder;
+    const std::wstring copy = services::PathToWide(folder.Path() / "second.kpx");
     std::filesystem::copy_file(services::WideToPath(m_project), services::WideToPath(copy),
                                std::filesystem::copy_options::overwrite_existing);
     CQuorvel2Doc::OnOpenDocument(m_project);
     CQuorvel2Doc::OnOpenDocument(copy);
     win::PumpMessages();
-    std::filesystem::remove(services::WideToPath(copy));
 
     // Each open closes the project before it, so the second file's pages and path remain.
     EXPECT_EQ(PageNames(), (std::vector<std::wstring>{L"Генератор", L"Фильтр"}));
     EXPECT_EQ(Common().m_strProjectPath, copy);
     EXPECT_TRUE(m_script.Asked().empty());
     EXPECT_FALSE(CQuorvel2Doc::TakeOpenedPath());
+}
+
+// A box the reader shows without a caption of its own carries the program's title.
+TEST_F(MainFrameOpen, ANewerProjectIsRefusedInABoxWithTheProgramsTitle)
+{
+    const TestFolder folder;
+    const std::filesystem::path newer = folder.Path() / "newer.kpx";
+    std::ofstream(newer) << "<?xml version=\"1.0\"?>\n<Project ProjectXMLVersion=\"9.9\"/>\n";
+    CQuorvel2Doc::OnOpenDocument(services::PathToWide(newer));
+    win::PumpMessages();
+    ASSERT_EQ(m_script.Asked().size(), 1u);
+    EXPECT_EQ(m_script.Asked()[0].caption, kProgramTitle);
+    EXPECT_NE(m_script.Asked()[0].text.find(L"9.9"), std::wstring::npos);
 }
 
 TEST_F(MainFrameOpen, NothingOpensWhileTheProjectRuns)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,33 @@ TEST_P(MainWindow, OpensItsTitledFrameAndClosingItUnchangedEndsTheProgramWithCod
     const auto exitCode = child.WaitForExit(30s);
     ASSERT_TRUE(exitCode.has_value()) << "still running after its window was closed";
     EXPECT_EQ(*exitCode, 0) << child.Errors();
+    // The toolkit has nothing to complain about.
+    for (const char* complaint : {"GLib-", "Gtk-", "Gdk-"})
+        EXPECT_EQ(child.Errors().find(complaint), std::string::npos) << child.Errors();
+}
+
+// A profile that cannot be written is said once, in the program's own box, and the program
+// still ends normally.
+TEST(MainWindowProfile, AnUnwritableProfileIsOneMessageAndANormalExit)
+{
+    const XDisplay display;
+    ASSERT_TRUE(display.IsOpen()) << "no X display";
+    const ProgramFolders folders;
+    // A file where the config folder should be: not even root can write below it.
+    const std::string blocked = (folders.Path() / "not-a-folder").string();
+    std::ofstream(blocked) << "";
+    ChildProcess child({QUORVEL_EXE}, ChildEnvironment({}, {"NO_AT_BRIDGE=1", "XDG_CONFIG_HOME=" + blocked}));
+    const unsigned long window = WaitForWindow(display, child, kTitlePrefix, 30s);
+    ASSERT_NE(window, 0u) << "no main window; stderr: " << child.Errors();
+
+    display.SendDeleteWindow(window);
+    const unsigned long message = WaitForWindow(display, child, "QUORVEL", 30s);
+    ASSERT_NE(message, 0u) << "no message; stderr: " << child.Errors();
+    display.SendDeleteWindow(message);
+    const auto exitCode = child.WaitForExit(30s);
+    ASSERT_TRUE(exitCode.has_value()) << "still running after the message was closed";
+    EXPECT_EQ(*exitCode, 0) << child.Errors();
+    EXPECT_EQ(child.Errors().find("profile.ini"), std::string::npos) << child.Errors();
 }
 
 const StartCase kStartCases[] = {

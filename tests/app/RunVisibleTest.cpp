@@ -23,6 +23,7 @@
 #include "app/FrameProjectFiles.h"
 #include "app/StartupSettings.h"
 #include "model/CCommon.h"
+#include "model/ComponentDispids.h"
 #include "model/ControlWindow.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/services/Folders.h"
@@ -179,7 +180,9 @@ TEST_F(RunVisible, EveryPageShowsItsOperateViewWithTheComponentsWindowsOnTheirBo
             wxWindow* peer = win::WindowFromHandle(window);
             ASSERT_NE(peer, nullptr) << "a wx window of its own";
             EXPECT_EQ(peer->GetParent(), operateWindow);
-            EXPECT_TRUE(peer->IsShown());
+            // A component not visible at run time keeps out of sight while the project runs.
+            const bool visible = record->m_pControl->GetProperty(dispid::DISPID_KYN_VISIBLE_AT_RUNTIME).ToBool();
+            EXPECT_EQ(peer->IsShown(), visible) << record->m_strCaption.size();
             EXPECT_TRUE(win::IsWindowEnabled(window));
             const wxRect rect = peer->GetRect();
             EXPECT_EQ(rect, wxRect(record->m_rcBox.left, record->m_rcBox.top, record->m_rcBox.Width(),
