@@ -22,6 +22,7 @@
 #include "app/CQuorvel2Doc.h"
 #include "app/FrameProjectFiles.h"
 #include "app/StartupSettings.h"
+#include "app/TestFolders.h"
 #include "model/CCommon.h"
 #include "model/ComponentDispids.h"
 #include "model/ControlWindow.h"
@@ -123,8 +124,6 @@ protected:
         m_frame->Destroy();
         wxTheApp->ProcessIdle();
         ResetCommon();
-        for (const std::filesystem::path& path : m_saved)
-            std::filesystem::remove(path);
     }
 
     // F5 goes through the frame's command router, as its accelerator would send it.
@@ -137,8 +136,7 @@ protected:
 
     std::string Save(const char* name)
     {
-        const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
-        m_saved.push_back(path);
+        const std::filesystem::path path = m_folder.Path() / name;
         EXPECT_TRUE(m_files->Write(services::PathToWide(path)));
         return ReadFile(path);
     }
@@ -156,7 +154,7 @@ protected:
     win::DialogScript m_script;
     CMainFrame* m_frame = nullptr;
     FrameProjectFiles* m_files = nullptr;
-    std::vector<std::filesystem::path> m_saved;
+    const TestFolder m_folder;
 };
 
 TEST_F(RunVisible, EveryPageShowsItsOperateViewWithTheComponentsWindowsOnTheirBoxes)

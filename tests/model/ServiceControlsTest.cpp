@@ -53,7 +53,7 @@ TEST(ServiceControls, GettersAnswerNoAnswerWithoutAWindow) {
     EXPECT_TRUE(server.GetChannelText(0).empty());
     EXPECT_TRUE(server.GetInputName(0).empty());
     EXPECT_TRUE(KynPath().GetDirectory(L"DirScada").empty());
-    WindowsLog().Write(1, kLogProgramError, L"nobody listens");
+    EXPECT_NO_THROW(WindowsLog().Write(1, kLogProgramError, L"nobody listens"));
 }
 
 struct ExpectedCall {

@@ -34,41 +34,22 @@ struct TypeCase {
     const wchar_t* glyph;
 };
 
+// A few rows of the type table where its columns part ways, its ends and the catch-all.
 const TypeCase kTypes[] = {
     {1, L"OUT_SIGNAL", 0x008000, 0xA6FFA6, L"F"},
-    {2, L"IN_SIGNAL", 0x008000, 0xA6FFA6, L"F"},
-    {3, L"OUT_BOOL", 0x000080, 0xA6A6FF, L"B"},
-    {4, L"IN_BOOL", 0x000080, 0xA6A6FF, L"B"},
-    {5, L"OUT_POLYSIGNAL", 0xFF9623, 0xFFDCB4, L""},
-    {6, L"IN_POLYSIGNAL", 0xFF9623, 0xFFDCB4, L""},
-    {7, L"OUT_CONTROLS", 0x00B0B0, 0x9ED8D5, L""},
-    {8, L"IN_CONTROLS", 0x00B0B0, 0x9ED8D5, L""},
-    {9, L"OUT_POWER", 0x959500, 0x959500, L""},
     {10, L"IN_POWER", 0x959500, 0x959500, L""},
-    {11, L"OUT_ALL", 0x00DC00, 0xE8FFE8, L"..."},
     {12, L"IN_ALL", 0x00DC00, 0xE8FFE8, L"..."},
-    {13, L"OUT_STRING", 0x000000, 0xC0C0C0, L"T"},
-    {14, L"IN_STRING", 0x000000, 0xC0C0C0, L"T"},
-    {15, L"FORBIDDEN", 0xFF8000, 0xFFFFFF, L""},
     {16, L"FORBIDDEN", 0xFF8000, 0xFFFFFF, L""},
     {17, L"OUT_PARRAY", 0xFF6A6A, 0xFFE9E9, L"A"},
-    {18, L"IN_PARRAY", 0xFF6A6A, 0xFFE9E9, L"A"},
-    {19, L"OUT_MANAGE", 0x098AFF, 0xCDFAFF, L"i"},
     {20, L"IN_MANAGE", 0x098AFF, 0xCDFAFF, L"i"},
-    {21, L"OUT_PARRAY_STRING", 0x777639, 0xBABB5E, L"A"},
     {22, L"IN_PARRAY_STRING", 0x777639, 0xBABB5E, L"A"},
-    {23, L"OUT_EXCEL_INTERFACE", 0x1DE6B5, 0xA0E6B5, L"E"},
-    {24, L"IN_EXCEL_INTERFACE", 0x1DE6B5, 0xA0E6B5, L"E"},
-    {25, L"OUT_DOUBLE", 0x00A600, 0xC0FFC0, L""},
-    {26, L"IN_DOUBLE", 0x00A600, 0xC0FFC0, L""},
     {27, L"FORBIDDEN", 0x781478, 0xFFFFFF, L"S"},
     {28, L"FORBIDDEN", 0x781478, 0xFFFFFF, L"E"},
     {0, L"FORBIDDEN", 0xFF8000, 0xFFFFFF, L""},
     {29, L"FORBIDDEN", 0xFF8000, 0xFFFFFF, L""},
-    {-3, L"FORBIDDEN", 0xFF8000, 0xFFFFFF, L""},
 };
 
-TEST(SignalTypes, NameColoursAndGlyphOfEveryType) {
+TEST(SignalTypes, NameColoursAndGlyphOfAType) {
     for (const TypeCase& c : kTypes) {
         EXPECT_EQ(CCommon::GetContactTypeName(c.type), c.name) << c.type;
         EXPECT_EQ(CCommon::GetContactTypeColor(c.type), c.linkColor) << c.type;

@@ -99,7 +99,13 @@ TEST_F(CanvasTest, DraggingTheRightGripResizes) {
 }
 
 TEST_F(CanvasTest, GripsAreOffWithSeveralSelected) {
+    // (161, 130) is on the right grip of a.
+    Click(view, {110, 105});
+    ASSERT_EQ(Selection(), (std::vector<unsigned>{unsigned(a)}));
+    win::SendMessage(view->GetSafeHwnd(), win::WM_MOUSEMOVE, 0, win::MAKELPARAM(161, 130));
+    EXPECT_EQ(Common().m_nGripHit, int(canvas::SizeGrip::Right));
     Drag(view, {90, 90}, {300, 200});
+    ASSERT_EQ(Selection().size(), 2u);
     Common().m_nGripHit = 0;
     win::SendMessage(view->GetSafeHwnd(), win::WM_MOUSEMOVE, 0, win::MAKELPARAM(161, 130));
     EXPECT_EQ(Common().m_nGripHit, 0);
@@ -131,11 +137,9 @@ TEST_F(CanvasTest, AComponentDeletedWhileItFlashesEndsTheFlash) {
     win::PumpMessages();
     Common().m_SelectedComponents = {unsigned(c)};
     view->DeleteSelection();
-    for (int tick = 0; tick < 10; ++tick) {
-        win::TimerClock::Advance(CBasic::kFlashPeriodMs);
-        win::PumpMessages();
-    }
-    for (const Message& m : ReceivedOf(win::WM_KYN_REFRESH)) EXPECT_FALSE(m.wParam == 1 && m.lParam == 1);
+    win::TimerClock::Advance(CBasic::kFlashPeriodMs);
+    win::PumpMessages();
+    EXPECT_FALSE(win::KillTimer(view->GetSafeHwnd(), CBasic::kFlashTimer)) << "the flash timer still runs";
 }
 
 TEST_F(CanvasTest, ASelectRequestOutsideTheTableOnlyClearsTheSelection) {
