@@ -125,11 +125,11 @@ ComponentBase::ComponentBase(std::shared_ptr<const com::MemberTable> members, st
 win::LRESULT ComponentBase::WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
     switch (msg) {
     case win::WM_KYN_REFRESH:
-        if (wParam == 0) RegisterContacts();
+        if (wParam == win::kRefreshAfterUpdate) RegisterContacts();
         Redraw();
         return 0;
     case win::WM_KYN_RUN_STATE:
-        running_ = wParam != 0;
+        running_ = wParam != win::kStateOff;
         ShowForRunState();
         OnRunState(running_);
         Redraw();

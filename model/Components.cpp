@@ -19,8 +19,6 @@
 namespace {
 
 // A fresh instance's display box, and the design box before its contacts size it.
-constexpr int kCollapsedBoxWidth = 62;
-constexpr int kExpandedBoxWidth = 180;
 constexpr int kNewBoxHeight = 50;
 constexpr int kMinBoxHeight = 52;
 constexpr int kContactPitch = 16;
@@ -124,6 +122,7 @@ void CCommon::CreateComponentInstance(bool skipUpdate, HostView* view, int x, in
             component::SetTwin(*record.m_pControl, twin->GetSafeHwnd());
             component::SetTwin(*twin, window);
         } catch (const com::ComError&) {
+            // A component that keeps no twin still works on its own.
         }
     }
     if (!skipUpdate)
@@ -151,7 +150,7 @@ void CCommon::UpdateComponentInstance(bool design, UpdateMode mode, int index, i
     record.m_strCaption = component::GetCaption(*record.m_pControl);
     record.m_bLabelVisible = record.m_bOperate ? 0 : 1;
     if (mode == UpdateMode::IsNew) ApplyNewInstance(record, design, x, y, key, colour, originX, originY);
-    win::SendMessage(record.m_pControl->GetSafeHwnd(), win::WM_KYN_REFRESH, 0, 1);
+    win::SendMessage(record.m_pControl->GetSafeHwnd(), win::WM_KYN_REFRESH, win::kRefreshAfterUpdate, win::kRefreshRedraw);
 }
 
 void CCommon::ApplyNewInstance(ComponentRecord& record, bool design, int x, int y, int key, int colour,
@@ -183,6 +182,7 @@ void CCommon::ApplyNewInstance(ComponentRecord& record, bool design, int x, int 
             component::SetKey(control, win::HWND::FromI4(key));
             record.m_nKey = key;
         } catch (const com::ComError&) {
+            // A component that refuses its place or key keeps its own; the record keeps the box.
         }
         ServeChannelSubscriber(window);
     }

@@ -28,6 +28,9 @@ inline constexpr unsigned IDC_KYN_FIRST_COMPONENT = 34000;
 inline constexpr int kNoIndex = 0xFFFF;
 // "None" for the current link.
 inline constexpr int kNoLink = 0x10000;
+// Widths of a component's box in the design view, collapsed and expanded.
+inline constexpr int kCollapsedBoxWidth = 62;
+inline constexpr int kExpandedBoxWidth = 180;
 // Start order of a component whose order was never read.
 inline constexpr int kDefaultStartOrder = 20;
 // ProgID of a group comment, drawn by the view itself and without a control.

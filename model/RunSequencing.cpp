@@ -24,6 +24,7 @@ void ReadStartOrder(ComponentRecord& record) {
     try {
         record.m_nStartOrder = record.m_pControl->GetProperty(dispid::DISPID_KYN_START_ORDER).ToI4();
     } catch (const com::ComError&) {
+        // The order read before stays.
     }
 }
 
@@ -60,6 +61,7 @@ void RegisterWithAssistant(ControlWindow& assistant, const ComponentRecord& peer
         if (caption.empty() || caption == kUnnamedCaption || !object || !IsRegisteredInstance(peer)) return;
         RegisterWithEditor(assistant, control.GetSafeHwnd(), caption, object);
     } catch (const com::ComError&) {
+        // A component that cannot say who it is stays unknown to the assistant.
     }
 }
 
@@ -120,6 +122,7 @@ void CRunSequencer::InvokeByKeyProperty(int phase) {
         try {
             control.Invoke(dispid::DISPID_KYN_START_PHASE_CALL, std::int32_t{0});
         } catch (const com::ComError&) {
+            // A component without the call has nothing to do in this phase.
         }
     }
 }
@@ -137,8 +140,8 @@ void CRunSequencer::AfterProjectLoaded() {
         if (record.m_strProgID != kInitializationProgId || !IsAlive(record)) continue;
         const win::HWND window = record.m_pControl->GetSafeHwnd();
         win::SendMessage(window, win::WM_KYN_INITIALIZE, 0, 0);
-        win::SendMessage(window, win::WM_KYN_RUN_STATE, 1, 1);
-        win::SendMessage(window, win::WM_KYN_RUN_STATE, 0, 0);
+        win::SendMessage(window, win::WM_KYN_RUN_STATE, win::kStateOn, win::kStateOn);
+        win::SendMessage(window, win::WM_KYN_RUN_STATE, win::kStateOff, win::kStateOff);
     }
     for (std::size_t i = 0; i < model.m_ChannelSubscribers.size(); ++i)
         model.ServeChannelSubscriber(model.m_ChannelSubscribers[i].m_hWnd);
@@ -167,6 +170,7 @@ void CRunSequencer::StartScripts(const ScriptRegistration& registerWithScript) {
         try {
             registerWithScript(*record.m_pHostView, static_cast<int>(i));
         } catch (const com::ComError&) {
+            // That script runs without the components it could not be told of.
         }
     }
 }

@@ -53,6 +53,7 @@ void CopyCommonSettings(const TwinRecord& pair, const ComponentRecord& source) {
         twin.SetProperty(dispid::DISPID_KYN_HELP_STRING, com::Variant(pair.m_strHelpString));
         twin.SetProperty(dispid::DISPID_KYN_VISIBLE_AT_RUNTIME, com::Variant(pair.m_nVisibleAtRunTime != 0));
     } catch (const com::ComError&) {
+        // The twin keeps its own caption, help text and visibility; its properties follow.
     }
 }
 
@@ -88,7 +89,7 @@ void CModeSyncStore::SyncTwins(const HostView* view) {
         const std::wstring caption = source.m_strCaption;
         list.ReadFromControl(pair.m_nIndex, pair.m_pControl, source.m_strProgID, PropertyScope::Whole);
         for (const PropertyRecord& record : list.Records()) {
-            if (twinOperate) win::PostMessage(twinWindow, win::WM_KYN_REFRESH, 0, 1);
+            if (twinOperate) win::PostMessage(twinWindow, win::WM_KYN_REFRESH, win::kRefreshAfterUpdate, win::kRefreshRedraw);
             if (!IsCopied(record)) continue;
             try {
                 pair.m_pTwinControl->SetProperty(record.m_dispid, SlotValue(record));

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "model/Records.h"
+
 namespace ProjectXml {
 
 namespace Element {
@@ -106,7 +108,7 @@ inline constexpr std::wstring_view Property = L"Property";
 }  // namespace BindingAttr
 
 // What the reader takes when "Width" or "height" is absent, empty or 0.
-inline constexpr int kDefaultComponentWidth = 62;
+inline constexpr int kDefaultComponentWidth = kCollapsedBoxWidth;
 inline constexpr int kDefaultComponentHeight = 52;
 
 // --- Version ----------------------------------------------------------------------------------

@@ -209,6 +209,7 @@ void CProjectReader::ReserveComponents(CXmlDocument& document, const XmlNode& ro
     try {
         components.reserve(components.size() + static_cast<std::size_t>(hint));
     } catch (const std::exception&) {
+        // The counts are only a hint: the table grows as the read goes.
     }
 }
 
@@ -463,7 +464,7 @@ bool CProjectReader::CreateInstance(CXmlDocument& document, const XmlNode& eleme
     ReadPropertyAttributes(document, element, index);
     if (operate) win::PostMessage(window, win::WM_KYN_SET_BKCOLOR, static_cast<win::WPARAM>(view->GetPageBackColor()), 0);
     model.ServeChannelSubscriber(window);
-    win::SendMessage(window, win::WM_KYN_REFRESH, 0, 1);
+    win::SendMessage(window, win::WM_KYN_REFRESH, win::kRefreshAfterUpdate, win::kRefreshRedraw);
     return true;
 }
 
@@ -482,7 +483,7 @@ void CProjectReader::WatchComponent(int index) {
     CCommon& model = Common();
     auto watch = [&](int i) {
         model.m_Components[i].m_bDebug = 1;
-        win::PostMessage(model.m_Components[i].m_pControl->GetSafeHwnd(), win::WM_KYN_WATCH, 1, 1);
+        win::PostMessage(model.m_Components[i].m_pControl->GetSafeHwnd(), win::WM_KYN_WATCH, win::kStateOn, win::kStateOn);
     };
     const int twin = model.FindTwinComponent(index);
     watch(index);

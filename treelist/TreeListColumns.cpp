@@ -8,12 +8,18 @@
 #include <cstdlib>
 
 namespace treelist {
+
 namespace {
 
 constexpr int kHeaderHeight = 17;   // the height of a horizontal scroll bar
-constexpr int kLockedDefaultWidth = 100;
+
+}  // namespace
 
 int HeaderHeight(const TreeListData* d) { return (d->exStyle & TLX_NOHEADER) ? 0 : kHeaderHeight; }
+
+namespace {
+
+constexpr int kLockedDefaultWidth = 100;
 
 void RefreshNextLinks(TreeListData* d) {
     for (int p = 0; p < d->columnCount; ++p) {
@@ -324,7 +330,7 @@ int TreeListDeleteColumn(TreeListData* d, int c) {
     if (c == 0 && d->columnCount > 1) return 0;
     if (c > 0) {
         if (d->caretColumn == c && d->caretItem) TreeListSelectItem(d, d->caretItem, 0, TVC_UNKNOWN);
-        if (d->editItem && d->editColumn == c) TreeListEndEdit(d, 0);
+        if (d->editItem && d->editColumn == c) TreeListEndEdit(d, kEditDiscard);
         if (d->focusColumn == c && d->focusItem) TreeListSetFocusItem(d, 0, 0);
     }
     if (d->trackColumn == c) TreeListSetTrackItem(d, 0, 0);

@@ -288,6 +288,8 @@ HTREEITEM GetNextItem(TreeListData* d, UINT code, HTREEITEM h);
 
 // ---- TreeListColumns.cpp ------------------------------------------------------------------
 
+// The header's height: none without a header.
+int HeaderHeight(const TreeListData* d);
 int TreeListInsertColumn(TreeListData* d, int index, const TreeListColumnInfo* info);
 int TreeListDeleteColumn(TreeListData* d, int column);
 int TreeListSetColumnOrder(TreeListData* d, WPARAM count, const int* order);
@@ -338,6 +340,9 @@ wchar_t FoldSearchChar(wchar_t ch);
 
 HWND TreeListStartEdit(TreeListData* d, HTREEITEM h, UINT request);
 LRESULT TreeListEditSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// How an edit ends: the text thrown away, taken (focus loss, TVM_ENDEDITLABELNOW), or
+// committed with Enter.
+enum EditEnd : int { kEditDiscard = 0, kEditAccept = 1, kEditCommit = 2 };
 int TreeListEndEdit(TreeListData* d, int how);
 int TreeListColumnEdit(TreeListData* d, int column, UINT code, win::POINT pt);
 int TreeListRequestEdit(TreeListData* d, HTREEITEM h, int column, UINT code, win::POINT pt);

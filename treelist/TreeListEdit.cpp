@@ -330,7 +330,7 @@ int TreeListEndEdit(TreeListData* d, int how) {
     const std::uint64_t serial = d->items[h]->serial;
     NMTVDISPINFOW nm;
     FillItemRecord(d, h, column, kRecordMask, &nm.item);
-    const bool accept = how != 0;
+    const bool accept = how != kEditDiscard;
     // Decided before anything is stored: an untyped commit of the stored text stores nothing.
     const bool changed = d->editorChanged;
     int chosen = -1;
@@ -340,7 +340,7 @@ int TreeListEndEdit(TreeListData* d, int how) {
         const std::size_t n = std::min<std::size_t>(text.size(), kEditTextCapacity - 1);
         std::wmemcpy(d->editBuffer.data(), text.data(), n);
         d->editBuffer[n] = 0;
-        nm.item.mask = kRecordMask | (changed ? TVIF_TEXTCHANGED : 0) | (how == 2 ? TVIF_COMMIT : 0);
+        nm.item.mask = kRecordMask | (changed ? TVIF_TEXTCHANGED : 0) | (how == kEditCommit ? TVIF_COMMIT : 0);
         nm.item.pszText = d->editBuffer.data();
         nm.item.cchTextMax = kEditTextCapacity - 1;
         if (d->editorKind != kEditorKindEdit) chosen = static_cast<int>(SendEditor(d, win::CB_GETCURSEL));
@@ -366,7 +366,8 @@ int TreeListEndEdit(TreeListData* d, int how) {
     }
     const TreeListColumn& col = d->columns[column];
     const bool unchanged = !changed && CellText(d, h, column) == d->editBuffer.data();
-    const bool moveDown = (col.editFlags & TVAE_NEXTLINE) && how == 2 && col.editMode != 0 && col.editMode != TVAE_STEP;
+    const bool moveDown = (col.editFlags & TVAE_NEXTLINE) && how == kEditCommit && col.editMode != TVAE_NONE &&
+                          col.editMode != TVAE_STEP;
     if (!(moveDown && unchanged)) {
         StoreCellText(d, h, column, d->editBuffer.data());
         if (col.editMode && col.baseImage >= 0) {
@@ -386,11 +387,11 @@ LRESULT OnEditorCommand(TreeListData* d, WPARAM wParam) {
     if (code == win::EN_CHANGE || code == win::CBN_SELCHANGE || code == win::CBN_EDITCHANGE || code == TVEN_CHANGED) {
         d->editorChanged = true;
     } else if (code == win::EN_KILLFOCUS || code == win::CBN_KILLFOCUS) {
-        TreeListEndEdit(d, 1);
+        TreeListEndEdit(d, kEditAccept);
     } else if (code == TVEN_COMMIT) {
-        TreeListEndEdit(d, 2);
+        TreeListEndEdit(d, kEditCommit);
     } else if (code == TVEN_ESCAPE) {
-        TreeListEndEdit(d, 0);
+        TreeListEndEdit(d, kEditDiscard);
     }
     return 0;
 }
@@ -398,7 +399,7 @@ LRESULT OnEditorCommand(TreeListData* d, WPARAM wParam) {
 int TreeListColumnEdit(TreeListData* d, int column, UINT code, win::POINT pt) {
     if (d->editItem || column < 0 || column >= std::max(1, d->columnCount) || !(d->style & TVS_EDITLABELS)) return 0;
     const TreeListColumn& col = d->columns[column];
-    if (col.editMode == 0 || !d->caretItem) return 0;
+    if (col.editMode == TVAE_NONE || !d->caretItem) return 0;
     if ((col.editFlags & TVAE_STATEENABLE) && (CellState(d, d->caretItem, column) & TVIS_EDITLOCK)) return 0;
     const bool typed = code != 13 && code < TVEC_DBLCLICK;
     if (typed) {
@@ -498,7 +499,7 @@ LRESULT SetColumnAutoEdit(TreeListData* d, WPARAM packed, LPARAM list) {
 }
 
 LRESULT SetColumnEditParam(TreeListData* d, int column, int baseImage) {
-    if (column < 0 || column >= std::max(1, d->columnCount) || d->columns[column].editMode == 0) return 0;
+    if (column < 0 || column >= std::max(1, d->columnCount) || d->columns[column].editMode == TVAE_NONE) return 0;
     d->columns[column].baseImage = baseImage;
     return 1;
 }

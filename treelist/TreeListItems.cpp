@@ -222,7 +222,7 @@ int DeleteOne(TreeListData* d, HTREEITEM h, int mode) {
     TreeListSendNotify(d, &nm.hdr, TVN_DELETEITEMW);
     item = Item(d, h);
     if (!SameItem(d, h, serial)) return 0;
-    if (d->editItem == h) TreeListEndEdit(d, 0);
+    if (d->editItem == h) TreeListEndEdit(d, kEditDiscard);
     if (!SameItem(d, h, serial)) return 0;
     ForgetItemMarks(d, h);
     const HTREEITEM prev = item->prevSibling, parent = item->parent;

@@ -63,7 +63,7 @@ LRESULT SetExtendedStyle(TreeListData* d, DWORD mask, DWORD bits) {
     if ((changed & TLX_CELLSELECT) && !(d->exStyle & TLX_CELLSELECT) && d->caretItem)
         TreeListSelectItem(d, d->caretItem, 0, TVC_UNKNOWN);
     if ((changed & TLX_NOHEADER) && d->header) {
-        d->headerHeight = (d->exStyle & TLX_NOHEADER) ? 0 : 17;
+        d->headerHeight = HeaderHeight(d);
         UpdatePageRows(d);
         MoveHeader(d);
         TreeListInvalidateAll(d);
@@ -389,7 +389,7 @@ std::optional<LRESULT> ControlMessage(TreeListData* d, UINT msg, WPARAM wParam, 
         }
         return TreeListStartEdit(d, h, static_cast<UINT>(wParam)).value;
     }
-    case TVM_ENDEDITLABELNOW: TreeListEndEdit(d, wParam ? 0 : 1); return 0;
+    case TVM_ENDEDITLABELNOW: TreeListEndEdit(d, wParam ? kEditDiscard : kEditAccept); return 0;
     case TVM_CREATEDRAGIMAGE:
         return reinterpret_cast<LRESULT>(TreeListCreateDragImage(d, static_cast<HTREEITEM>(lParam), static_cast<int>(wParam)));
     default: return std::nullopt;

@@ -490,7 +490,7 @@ void CBasic::OnTimer(win::UINT id) {
     FillComponentWindow(window, m_nFlashTicks % 2 == 0 ? win::RGB(255, 0, 0) : win::RGB(0, 255, 0));
     if (++m_nFlashTicks >= kFlashTicks) {
         win::KillTimer(m_hWnd, kFlashTimer);
-        win::PostMessage(window, win::WM_KYN_REFRESH, 1, 1);
+        win::PostMessage(window, win::WM_KYN_REFRESH, win::kRefreshAfterFlash, win::kRefreshRedraw);
     }
 }
 

@@ -17,9 +17,6 @@ namespace {
 constexpr int kPressPickSize = 3;
 constexpr int kDoubleClickPickSize = 9;
 constexpr int kRightClickPickSize = 1;
-constexpr int kCollapsedWidth = 62;
-constexpr int kExpandedWidth = 180;
-
 
 win::HWND WindowOf(const ComponentRecord& record) {
     return record.m_pControl ? record.m_pControl->GetSafeHwnd() : win::kNoWindow;
@@ -337,7 +334,7 @@ void CQuorvel2View::OnLButtonDblClk(win::UINT flags, int x, int y) {
         if (!common.IsValidComponent(int(index))) continue;
         ComponentRecord& record = common.m_Components[index];
         record.m_bExpanded = record.m_bExpanded ? 0 : 1;
-        record.m_rcDisplayBox.right = record.m_rcDisplayBox.left + (record.m_bExpanded ? kExpandedWidth : kCollapsedWidth);
+        record.m_rcDisplayBox.right = record.m_rcDisplayBox.left + (record.m_bExpanded ? kExpandedBoxWidth : kCollapsedBoxWidth);
         record.m_rcBox = record.m_rcDisplayBox;
     }
 }

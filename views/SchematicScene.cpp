@@ -29,7 +29,6 @@ struct SchematicRenderer::Frame {
 
 namespace {
 
-constexpr float kExpandedWidth = 180;
 constexpr float kCaptionAbove = 9;
 constexpr float kGroupCaptionY = 12;
 constexpr float kGlyphRadius = 6;
@@ -303,7 +302,7 @@ void SchematicRenderer::DrawInBox(const Frame& frame, ComponentRecord& record, f
     const win::RECT& box = record.m_rcDisplayBox;
     if (!schematic::IsBoxVisible(frame.visible, BoundsOf(box))) return;
     ++m_nDrawnCount;
-    if (box.Width() == kExpandedWidth) record.m_bExpanded = 1;
+    if (box.Width() == kExpandedBoxWidth) record.m_bExpanded = 1;
     if (!MayBeHit(record, captionY)) return;
     glPushMatrix();
     glTranslatef(float(box.left), float(box.top), 0);

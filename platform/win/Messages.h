@@ -688,4 +688,13 @@ constexpr UINT WM_KYN_INITIALIZE = 0x509;     // only "KYN.Initialization.1"
 constexpr UINT WM_KYN_SERVICE_MODE = 0x50D;
 constexpr UINT WM_KYN_BROADCAST = 0x52C;
 
+// WM_KYN_REFRESH's wParam: after a create, update or load the component registers its
+// contacts; after a flash it only redraws. lParam is always kRefreshRedraw.
+constexpr WPARAM kRefreshAfterUpdate = 0;
+constexpr WPARAM kRefreshAfterFlash = 1;
+constexpr LPARAM kRefreshRedraw = 1;
+// WM_KYN_WATCH and WM_KYN_RUN_STATE carry their state in both parameters.
+constexpr WPARAM kStateOff = 0;
+constexpr WPARAM kStateOn = 1;
+
 }  // namespace win
