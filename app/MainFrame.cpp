@@ -58,16 +58,6 @@ int FunctionVirtualKey(int keyCode)
     return keyCode >= WXK_F1 && keyCode <= WXK_F24 ? win::VK_F1 + (keyCode - WXK_F1) : 0;
 }
 
-// Calls of the service controls that the close makes whatever they answer.
-template <class Call>
-void IgnoringComErrors(Call call)
-{
-    try {
-        call();
-    } catch (const com::ComError&) {
-    }
-}
-
 std::wstring WithoutExtension(const std::wstring& path)
 {
     return path.size() > kExtensionLength ? path.substr(0, path.size() - kExtensionLength) : std::wstring();
@@ -209,7 +199,7 @@ void CMainFrame::StartWatchdog()
     m_watchdog = std::make_unique<WatchdogThread>(
         [] {
             int result = ServiceControl::kNoAnswer;
-            IgnoringComErrors([&] { result = Common().m_pServer->Watchdog(0); });
+            com::IgnoringComErrors([&] { result = Common().m_pServer->Watchdog(0); });
             return result;
         },
         [frame] { win::PostMessage(frame, win::WM_CLOSE); });
@@ -440,7 +430,7 @@ void CMainFrame::CloseProject(bool addToRecentList)
     if (addToRecentList) {
         if (!common.m_strProjectPath.empty())
             AddToRecentList(common.m_strProjectPath);
-        IgnoringComErrors([&] {
+        com::IgnoringComErrors([&] {
             common.m_pFilterUnit->Reset();
             common.m_pFormulaUnit->Reset();
         });
@@ -469,7 +459,7 @@ bool CMainFrame::OnSaveProjectAs()
     std::wstring name = ProjectXml::PathFileName(stem);
     std::wstring none;
     win::FileDialogRequest request;
-    IgnoringComErrors([&] { request.fileName = KynPath().SaveAs(folder, name, none); });
+    com::IgnoringComErrors([&] { request.fileName = KynPath().SaveAs(folder, name, none); });
     request.title = LoadResString(IDS_SAVE_PROJECT_TITLE);
     request.filter = LoadResString(IDS_PROJECT_FILE) + kProjectFilter;
     request.defaultExt = kProjectDefaultExt;
@@ -603,7 +593,7 @@ void CMainFrame::StopWatchdog()
 
 void CMainFrame::CloseServer()
 {
-    IgnoringComErrors([] { Common().m_pServer->Close(); });
+    com::IgnoringComErrors([] { Common().m_pServer->Close(); });
 }
 
 void CMainFrame::DeleteFile(const std::wstring& path)
@@ -632,7 +622,7 @@ bool CMainFrame::HasUnitEntries(win::UINT unitId) const
 
 void CMainFrame::StopUnit(win::UINT unitId)
 {
-    IgnoringComErrors([unitId] { ::StopUnit(unitId); });
+    com::IgnoringComErrors([unitId] { ::StopUnit(unitId); });
 }
 
 void CMainFrame::StopOpcClients()

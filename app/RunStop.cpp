@@ -26,28 +26,19 @@ public:
     BusyScope& operator=(const BusyScope&) = delete;
 };
 
-// A unit control that fails is passed over; the others still start or stop.
-template <class Call>
-void ForgivingComErrors(Call call)
-{
-    try {
-        call();
-    } catch (const com::ComError&) {
-    }
-}
-
 void PublishUnitRegistries(RunStopHost& host)
 {
     for (const win::UINT unit : kRunUnitPublishOrder)
         if (host.HasUnitEntries(unit))
-            ForgivingComErrors([&] { host.PublishUnitRegistry(unit); });
+            // A unit control that fails is passed over; the others still start or stop.
+            com::IgnoringComErrors([&] { host.PublishUnitRegistry(unit); });
 }
 
 void StopUnits(RunStopHost& host)
 {
     for (const win::UINT unit : kRunUnitStopOrder)
         if (host.HasUnitEntries(unit))
-            ForgivingComErrors([&] { host.StopUnit(unit); });
+            com::IgnoringComErrors([&] { host.StopUnit(unit); });
 }
 
 void EnterOperateMode(RunStopHost& host)

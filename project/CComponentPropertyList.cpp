@@ -119,6 +119,7 @@ void CComponentPropertyList::ReadFromControl(int index, ControlWindow* control, 
         try {
             object = control->GetProperty(dispid::DISPID_KYN_DISPATCH).ToDispatch();
         } catch (const ComError&) {
+            // Without its automation object a component lists no properties.
         }
     }
     m_Records.clear();
@@ -172,6 +173,7 @@ void CComponentPropertyList::ReadValue(PropertyRecord& record, const DispatchPtr
     try {
         StoreSlot(record, GetProperty(object, record.m_dispid));
     } catch (const ComError&) {
+        // A property the control will not read shows its default value.
     }
 }
 

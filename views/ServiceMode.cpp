@@ -9,11 +9,8 @@ namespace {
 
 template <class Unit>
 void SwitchUnit(Unit* unit, bool on) {
-    if (!unit) return;
-    try {
-        unit->SetServiceMode(on ? 1 : 0);
-    } catch (const com::ComError&) {
-    }
+    // A unit that refuses the service mode goes on measuring as before.
+    if (unit) com::IgnoringComErrors([&] { unit->SetServiceMode(on ? 1 : 0); });
 }
 
 }  // namespace

@@ -52,4 +52,15 @@ private:
     std::string what_;
 };
 
+// Runs a call whose failure leaves the caller nothing to do: the calls a close or a run makes of
+// the service controls whatever they answer, and settings a component may refuse.
+template <class Call>
+void IgnoringComErrors(Call&& call) {
+    try {
+        call();
+    } catch (const ComError&) {
+        // Dropped at the caller's request; the control keeps the state it had.
+    }
+}
+
 }  // namespace com

@@ -29,8 +29,7 @@ const KnownString kKnownStrings[] = {
     {IDS_OPC_STARTED, L"запущен"},
 };
 
-TEST(LoadResString, ReturnsTheExactText)
-{
+TEST(LoadResString, ReturnsTheExactText) {
     for (const auto& known : kKnownStrings) {
         SCOPED_TRACE(known.id);
         EXPECT_EQ(LoadResString(known.id), known.text);
@@ -38,16 +37,14 @@ TEST(LoadResString, ReturnsTheExactText)
 }
 
 // The same texts spelled by code point, so a source read in the wrong encoding cannot pass.
-TEST(LoadResString, TextIsDecodedFromUtf8)
-{
+TEST(LoadResString, TextIsDecodedFromUtf8) {
     EXPECT_EQ(LoadResString(IDS_ATTENTION), L"\u0412\u043D\u0438\u043C\u0430\u043D\u0438\u0435");
     EXPECT_EQ(LoadResString(IDS_SPLASH_PRODUCT).back(), L'\u00AE');
     EXPECT_EQ(LoadResString(IDS_COMPILE_TO).substr(0, 2), L"C\u043A");
 }
 
 // Ids around and between known ones: a search that lands on a neighbour would return its text.
-TEST(LoadResString, UnknownIdGivesEmptyTextAndADebugLine)
-{
+TEST(LoadResString, UnknownIdGivesEmptyTextAndADebugLine) {
     for (const std::uint32_t id : {0u, 99u, 102u, 467u, 598u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(id);
         testing::internal::CaptureStderr();
@@ -59,11 +56,10 @@ TEST(LoadResString, UnknownIdGivesEmptyTextAndADebugLine)
     }
 }
 
-TEST(LoadResString, KnownIdWritesNoDebugLine)
-{
+TEST(LoadResString, KnownIdWritesNoDebugLine) {
     testing::internal::CaptureStderr();
     LoadResString(IDS_ATTENTION);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-} // namespace
+}  // namespace

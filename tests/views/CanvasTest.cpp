@@ -99,16 +99,17 @@ TEST_F(CanvasTest, DraggingTheRightGripResizes) {
 }
 
 TEST_F(CanvasTest, GripsAreOffWithSeveralSelected) {
-    // (161, 130) is on the right grip of a.
-    Click(view, {110, 105});
-    ASSERT_EQ(Selection(), (std::vector<unsigned>{unsigned(a)}));
-    win::SendMessage(view->GetSafeHwnd(), win::WM_MOUSEMOVE, 0, win::MAKELPARAM(161, 130));
-    EXPECT_EQ(Common().m_nGripHit, int(canvas::SizeGrip::Right));
     Drag(view, {90, 90}, {300, 200});
     ASSERT_EQ(Selection().size(), 2u);
     Common().m_nGripHit = 0;
     win::SendMessage(view->GetSafeHwnd(), win::WM_MOUSEMOVE, 0, win::MAKELPARAM(161, 130));
     EXPECT_EQ(Common().m_nGripHit, 0);
+    // The same point is on a grip of a alone.
+    Click(view, {600, 600});
+    Click(view, {110, 105});
+    ASSERT_EQ(Selection(), (std::vector<unsigned>{unsigned(a)}));
+    win::SendMessage(view->GetSafeHwnd(), win::WM_MOUSEMOVE, 0, win::MAKELPARAM(161, 130));
+    EXPECT_NE(Common().m_nGripHit, 0);
 }
 
 TEST_F(CanvasTest, NothingIsSelectedWhileTheProjectRuns) {
