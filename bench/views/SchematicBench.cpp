@@ -173,8 +173,10 @@ int main(int argc, char** argv) {
         g_host.parent->Show();
         Pump();
         g_page = CChildFrame::CreatePage(g_host);
-        // A loaded machine may take a while to lay the page out.
-        for (int i = 0; i < 500 && g_page && ViewWidth() == 0; ++i) {
+        // A loaded machine may take a while to lay the page out and show it.
+        for (int i = 0; i < 1000 && g_page && !(ViewWidth() > 0 && g_page->m_pDesignView->Renderer() &&
+                                                 g_page->m_pDesignView->Renderer()->MakeCurrent());
+             ++i) {
             Pump();
             wxMilliSleep(10);
         }

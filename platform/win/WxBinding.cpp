@@ -265,7 +265,7 @@ void ArmFromLoop(long long delayMs) {
 // ---- HostWindow -----------------------------------------------------------------------------
 
 HostWindow::HostWindow(wxWindow* parent, HWND hwnd, const RECT& rect, DWORD style, bool scrollBars)
-    : hwnd_(hwnd) {
+    : hwnd_(hwnd), scrollBars_(scrollBars) {
     if (!(style & WS_VISIBLE)) Hide();   // before Create, so that it never flashes up
     Create(parent, wxID_ANY, wxPoint(rect.left, rect.top), wxSize(rect.Width(), rect.Height()),
            wxWANTS_CHARS | wxBORDER_NONE | (scrollBars ? wxHSCROLL | wxVSCROLL : 0));
@@ -300,6 +300,16 @@ HostWindow::HostWindow(wxWindow* parent, HWND hwnd, const RECT& rect, DWORD styl
 HostWindow::~HostWindow() {
     Bindings().erase(this);
     if (IsWindow(hwnd_)) HandleWindowGone(hwnd_);
+}
+
+bool HostWindow::SendIdleEvents(wxIdleEvent& event) {
+    // Off the screen only a show waits for idle time; a hidden view's thousands of component
+    // windows are not walked until it shows.
+    if (!m_showOnIdle && !IsShownOnScreen()) return false;
+    if (scrollBars_) return wxWindow::SendIdleEvents(event);
+    // A component's window has no children and binds no idle event.
+    OnInternalIdle();
+    return false;
 }
 
 bool HostWindow::AcceptsFocus() const { return IsWindowEnabled(hwnd_) && wxWindow::AcceptsFocus(); }

@@ -36,6 +36,8 @@ public:
     ~HostWindow() override;
     HWND Handle() const { return hwnd_; }
     bool AcceptsFocus() const override;
+    // A project holds thousands of component windows, most of them off the screen.
+    bool SendIdleEvents(wxIdleEvent& event) override;
     // The handle has gone first: nothing is sent to it any more.
     void ForgetHandle() { hwnd_ = kNoWindow; }
 
@@ -55,6 +57,7 @@ private:
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
 
     HWND hwnd_;
+    bool scrollBars_;
     LPARAM lastKeyFlags_ = 0;   // the lParam of the key that a char comes from
 };
 
