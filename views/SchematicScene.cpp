@@ -104,6 +104,17 @@ schematic::Bounds BoundsOf(const win::RECT& box) {
     return {float(box.left), float(box.top), float(box.right), float(box.bottom)};
 }
 
+// A curve between contacts of two boxes detours at most 100 units beyond them, a tag at an end
+// reaches 106; the margin covers both.
+constexpr float kLinkReachMargin = 200;
+
+schematic::Bounds LinkReach(const ComponentRecord& start, const ComponentRecord& end) {
+    const schematic::Bounds a = BoundsOf(start.m_rcDisplayBox);
+    const schematic::Bounds b = BoundsOf(end.m_rcDisplayBox);
+    return {std::min(a.left, b.left) - kLinkReachMargin, std::min(a.low, b.low) - kLinkReachMargin,
+            std::max(a.right, b.right) + kLinkReachMargin, std::max(a.high, b.high) + kLinkReachMargin};
+}
+
 // A contact's place in the box's local coordinates, as the body draws it.
 std::optional<schematic::PointF> ContactSpot(const ContactRecord& contact, float w, float h) {
     switch (contact.m_nSide) {
@@ -242,6 +253,8 @@ void SchematicRenderer::DrawLinks(const Frame& frame) {
             link.m_bSelected = 1;
         }
         const int number = link.m_bSelected ? ++selectedNumber : 0;
+        // Far from the view, judged by the two boxes alone: the contacts need not be read.
+        if (end && !IsWorthDrawing(frame, LinkReach(*start, *end))) continue;
         const schematic::PointF from = LinkEnd(*start, link.m_nFirstContact);
         schematic::PointF to;
         if (link.m_bBegun) {
