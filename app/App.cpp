@@ -11,6 +11,7 @@
 #include "app/AppIds.h"
 #include "app/Automation.h"
 #include "app/CQuorvel2Doc.h"
+#include "app/FrameOpcDa.h"
 #include "app/FrameProjectFiles.h"
 #include "app/MainFrame.h"
 #include "app/PartsNotBuilt.h"
@@ -22,6 +23,7 @@
 #include "model/CCommon.h"
 #include "model/ServiceControls.h"
 #include "platform/com/ClassRegistry.h"
+#include "platform/opcda/SimulatedServer.h"
 #include "platform/services/Folders.h"
 #include "platform/services/PathService.h"
 #include "platform/services/Services.h"
@@ -71,8 +73,9 @@ FrameParts ProgramFrameParts(std::unique_ptr<ProjectFiles> files)
     parts.library = std::make_unique<LibraryNotBuilt>();
     parts.dialogs = std::make_unique<DialogsNotBuilt>();
     parts.files = std::move(files);
-    parts.run = std::make_unique<RunControlNotBuilt>();
-    parts.handlers = std::make_unique<HandlersNotBuilt>();
+    auto run = std::make_unique<FrameRunControl>();
+    parts.handlers = std::make_unique<FrameMessageHandlers>(*run);
+    parts.run = std::move(run);
     return parts;
 }
 
@@ -100,6 +103,7 @@ bool CQuorvel2App::InitInstance()
     RecentProjectList().Read(*wxConfigBase::Get());
     RegisterClasses();
     m_automation = std::make_unique<AutomationServer>([this] { ShowWin(); });
+    StartSimulatedOpcServer();
 
     const bool embedded = m_options.embedding || m_options.automation;
     auto files = std::make_unique<FrameProjectFiles>();
@@ -155,6 +159,17 @@ void CQuorvel2App::RegisterClasses()
     const services::ServiceSettings settings = services::DefaultServiceSettings();
     services::RegisterServiceClasses(registry, settings);
     registry.LoadModules(ScadaFolder(settings));
+}
+
+// Reached by the names this computer answers to.
+void CQuorvel2App::StartSimulatedOpcServer()
+{
+    m_simulation = std::make_unique<opcda::SimulatedServer>();
+    for (const wchar_t* host : {L"localhost", L"127.0.0.1"})
+        m_simulation->RegisterOn(host);
+    const std::wstring own = wxGetHostName().ToStdWstring();
+    if (!own.empty())
+        m_simulation->RegisterOn(own);
 }
 
 int CQuorvel2App::OnExit()

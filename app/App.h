@@ -14,6 +14,9 @@
 #include "app/TerminalOptions.h"
 
 class AutomationServer;
+namespace opcda {
+class SimulatedServer;
+}
 class CMainFrame;
 class SingleInstanceLock;
 
@@ -31,6 +34,7 @@ public:
 
 private:
     bool InitInstance();
+    void StartSimulatedOpcServer();
     bool CheckSingleInstance();
     void RegisterClasses();
     void ShowWin();
@@ -38,6 +42,8 @@ private:
     StartOptions m_options;
     std::unique_ptr<SingleInstanceLock> m_instanceLock;
     std::unique_ptr<AutomationServer> m_automation;
+    // The OPC DA server this machine offers, in process: there is no DCOM here.
+    std::unique_ptr<opcda::SimulatedServer> m_simulation;
     CMainFrame* m_pMainFrame = nullptr;
 };
 

@@ -5,10 +5,12 @@
 // stand-in (PartsNotBuilt.h), which does nothing and answers no success.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "app/RunStop.h"
+#include "platform/com/Variant.h"
 #include "platform/win/Win.h"
 
 class wxAuiMDIParentFrame;
@@ -105,6 +107,9 @@ public:
     virtual void StopOpcDaThreads() = 0;
     // The OPC DA start thread, held until the next start stops it.
     virtual void StartOpcDa() = 0;
+    // A component's request to write a value to its OPC DA item (its server, tag and host lists).
+    virtual void WriteOpcDaValue(const com::Variant& value, std::uint8_t quality, const std::wstring& servers,
+                                 const std::wstring& tags, const std::wstring& hosts) = 0;
     virtual void StartOpcUaClient() = 0;
     // Stops the OPC UA client's thread and deletes the client.
     virtual void StopOpcClients() = 0;

@@ -364,6 +364,7 @@ void CMainFrame::OnCompiledStart()
 // Closes the project and starts a fresh copy of the program before this one closes.
 void CMainFrame::OnCloseAllWindows()
 {
+    m_parts.run->StopOpcDaThreads();
     CloseProject(true);
     const std::wstring installDir = Common().m_strInstallDir;
     const std::wstring program = installDir + kProgramExecutableName;
@@ -639,7 +640,14 @@ void CMainFrame::StopUnit(win::UINT unitId)
 
 void CMainFrame::StopOpcClients()
 {
+    m_parts.run->StopOpcDaThreads();
     m_parts.run->StopOpcClients();
+}
+
+void CMainFrame::WriteOpcDaValue(const com::Variant& value, std::uint8_t quality, const std::wstring& servers,
+                                 const std::wstring& tags, const std::wstring& hosts)
+{
+    m_parts.run->WriteOpcDaValue(value, quality, servers, tags, hosts);
 }
 
 void CMainFrame::ClearWatchPane()

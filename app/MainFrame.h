@@ -81,6 +81,8 @@ public:
     void BeginLink(int index, int contact) override;
     int JoinContacts(int first, int second, int secondContact) override;
     void ShowMessageBox(const std::wstring& text, const std::wstring& caption) override;
+    void WriteOpcDaValue(const com::Variant& value, std::uint8_t quality, const std::wstring& servers,
+                         const std::wstring& tags, const std::wstring& hosts) override;
 
     // PageHost
     wxAuiMDIParentFrame* GetMdiParent() override { return this; }

@@ -74,6 +74,8 @@ class RunControlNotBuilt : public RunControl, public PartNotBuilt {
 public:
     void StopOpcDaThreads() override {}
     void StartOpcDa() override {}
+    void WriteOpcDaValue(const com::Variant&, std::uint8_t, const std::wstring&, const std::wstring&,
+                         const std::wstring&) override {}
     void StartOpcUaClient() override {}
     void StopOpcClients() override {}
     void ApplyParameters() override {}

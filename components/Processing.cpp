@@ -154,14 +154,15 @@ private:
 };
 
 // An OPC value as the input shows and hands it on: numbers go on as floats, anything else
-// only shows as text.
+// only shows as text. The quality shows beside the value once one came.
 class OpcValueComponent : public ComponentBase {
 public:
     static constexpr std::uint8_t kGoodQuality = 0xC0;
+    static constexpr std::uint8_t kUncertainQuality = 0x40;
 
     std::wstring DisplayText() const override {
         const std::wstring value = text_.empty() ? ValueText(Caption(), value_) : Caption() + L": " + text_;
-        return (quality_ & kGoodQuality) == kGoodQuality ? value : value + L" (?)";
+        return received_ ? value + L"\n" + QualityText(quality_) : value;
     }
 
 protected:
@@ -188,7 +189,14 @@ protected:
     }
 
 private:
+    static std::wstring QualityText(std::uint8_t quality) {
+        const std::uint8_t kind = quality & kGoodQuality;
+        const wchar_t* name = kind == kGoodQuality ? L"GOOD" : kind == kUncertainQuality ? L"UNCERTAIN" : L"BAD";
+        return std::wstring(name) + L" (" + std::to_wstring(quality) + L")";
+    }
+
     void Deliver(const Variant& value, std::uint8_t quality) {
+        received_ = true;
         quality_ = quality;
         try {
             value_ = value.ToR4();
@@ -203,6 +211,7 @@ private:
     float value_ = 0;
     std::wstring text_;
     std::uint8_t quality_ = 0;
+    bool received_ = false;
 };
 
 class OpcInput : public OpcValueComponent {

@@ -57,6 +57,7 @@ inline constexpr DISPID EVENT_KYN_SET_PEER_BOOL = 125;
 inline constexpr DISPID EVENT_KYN_SET_PEER_LONG = 126;
 inline constexpr DISPID EVENT_KYN_SET_PEER_FLOAT = 127;
 inline constexpr DISPID EVENT_KYN_SET_PEER_STRING = 128;
+inline constexpr DISPID EVENT_KYN_OPC_WRITE = 130;
 inline constexpr DISPID EVENT_KYN_BROADCAST = 139;
 inline constexpr DISPID EVENT_KYN_ALLOC_BUFFER = 140;
 inline constexpr DISPID EVENT_KYN_GET_PEER_BOOL = 141;

@@ -6,6 +6,7 @@
 #include "model/ComponentDispids.h"
 #include "model/ContactWatch.h"
 #include "model/ControlWindow.h"
+#include "model/FrameInterface.h"
 #include "model/HostView.h"
 #include "model/ServiceControls.h"
 #include "platform/com/ComError.h"
@@ -206,6 +207,11 @@ bool RenamePage(CCommon& model, int page, const std::wstring& name, win::HWND vi
     model.m_Pages[page].m_strName = name;
     win::PostMessage(view, win::WM_APP_PAGE_NAME_CHANGED, 0, 0);
     return true;
+}
+
+void WriteOpcDaValue(const CCommon& model, const com::Variant& value, std::uint8_t quality,
+                     const std::wstring& servers, const std::wstring& tags, const std::wstring& hosts) {
+    if (model.m_pFrame) model.m_pFrame->WriteOpcDaValue(value, quality, servers, tags, hosts);
 }
 
 std::vector<int> PagesNamed(const CCommon& model, const std::wstring& name) {

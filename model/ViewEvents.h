@@ -64,6 +64,12 @@ std::optional<com::Variant> GetPeerProperty(const CCommon& model, win::HWND wind
 // 139: every live component reads its start order again and gets WM_KYN_BROADCAST.
 void Broadcast(CCommon& model, int value);
 
+// ---- OPC DA ----
+// 130: a value to write to the component's OPC DA item, handed to the main frame (nothing
+// without one); the lists are the component's server, tag and host properties.
+void WriteOpcDaValue(const CCommon& model, const com::Variant& value, std::uint8_t quality,
+                     const std::wstring& servers, const std::wstring& tags, const std::wstring& hosts);
+
 // ---- Contact values (161-164) ----
 // The value goes to the contact of the component at the index, and first to the same contact of
 // its twin when the component is an operate instance; each changed record is shown again in the

@@ -9,6 +9,8 @@
 #include "opc/OpcDaRecords.h"
 #include "platform/win/Win.h"
 
+inline constexpr const wchar_t* kOpcInputProgId = L"KYN.OPCInput.1";
+
 // Read on the components' own thread before the start thread runs.
 struct OpcComponentSettings {
     win::HWND window;

@@ -71,6 +71,10 @@ void CBasic::AddSharedEvents(com::EventMap& map) {
     On(map, EVENT_KYN_RELAY_TO_PEER, {I4, I4, R4, BSTR}, [](win::UINT, Args& a) {
         OnRelayToPeer(WindowOf(a[0]), a[1].ToI4(), a[2].ToR4(), a[3].ToWString());
     });
+    On(map, EVENT_KYN_OPC_WRITE, {com::VT_VARIANT, com::VT_UI1, BSTR, BSTR, BSTR}, [](win::UINT, Args& a) {
+        ev::WriteOpcDaValue(Common(), a[0].Dereference(), a[1].ToUI1(), a[2].ToWString(), a[3].ToWString(),
+                            a[4].ToWString());
+    });
     On(map, EVENT_KYN_SHOW_PAGE, {BSTR}, [](win::UINT, Args& a) {
         for (int page : ev::PagesNamed(Common(), a[0].ToWString())) Common().m_Pages[page].m_pFrame->BringToTop();
     });

@@ -118,6 +118,8 @@ public:
     void BeginLink(int index, int contact) override;
     int JoinContacts(int first, int second, int secondContact) override;
     void ShowMessageBox(const std::wstring& text, const std::wstring& caption) override;
+    void WriteOpcDaValue(const com::Variant&, std::uint8_t, const std::wstring&, const std::wstring&,
+                         const std::wstring&) override {}
     win::LRESULT WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override;
 
     win::HWND hwnd;

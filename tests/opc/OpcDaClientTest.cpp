@@ -280,6 +280,8 @@ struct LogRow {
     std::uint32_t code;
 };
 
+void PrintTo(const LogRow& row, std::ostream* out) { *out << row.when; }
+
 class OpcDaLogRows : public ::testing::TestWithParam<LogRow> {};
 
 TEST_P(OpcDaLogRows, EachCaseWritesItsLine) {
