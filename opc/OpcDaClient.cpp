@@ -414,6 +414,18 @@ void OpcDaWork::MarkLost(OpcHostTable& table, OpcGroupRecord& group) {
     PostItems(table, group);
 }
 
+OpcDaWork::Sent OpcDaWork::SendItems(OpcHostTable& table, OpcGroupRecord& group, const ComPtr<IOPCServer>& server,
+                                     const ComPtr<IOPCItemMgt>& manager, const std::vector<OPCITEMDEF>& defs,
+                                     std::vector<OPCITEMRESULT>& results, std::vector<HRESULT>& errors) {
+    if (!ServerAnswers(server)) {
+        MarkLost(table, group);
+        return Sent::Lost;
+    }
+    const HRESULT hr = manager->AddItems(defs, &results, &errors);
+    const bool answered = com::SUCCEEDED(hr) && results.size() == defs.size() && errors.size() == defs.size();
+    return answered ? Sent::Answered : Sent::Failed;
+}
+
 void OpcDaWork::AddOpcItems(OpcHostTable& table, OpcGroupRecord& group) {
     ComPtr<IOPCServer> server;
     ComPtr<IOPCItemMgt> manager;
@@ -429,15 +441,12 @@ void OpcDaWork::AddOpcItems(OpcHostTable& table, OpcGroupRecord& group) {
             defs.push_back(Definition(group.items[i], group.items[i].clientHandle));
         }
     }
-    if (!ServerAnswers(server)) {
-        MarkLost(table, group);
-        return;
-    }
     std::vector<OPCITEMRESULT> results;
     std::vector<HRESULT> errors;
-    const HRESULT hr = manager->AddItems(defs, &results, &errors);
+    const Sent sent = SendItems(table, group, server, manager, defs, results, errors);
+    if (sent == Sent::Lost) return;
     std::lock_guard lock(table.mutex);
-    const bool answered = com::SUCCEEDED(hr) && results.size() == defs.size() && errors.size() == defs.size();
+    const bool answered = sent == Sent::Answered;
     for (std::size_t i = 0; i < group.items.size() && i < defs.size(); ++i) {
         OpcItemRecord& item = group.items[i];
         if (answered && errors[i] == com::S_OK) {
@@ -462,14 +471,9 @@ void OpcDaWork::AddPendingOpcItems(OpcHostTable& table, OpcGroupRecord& group) {
         manager = group.itemManager;
         for (const OpcItemRecord& pending : group.pendingItems) defs.push_back(Definition(pending, group.nextClientHandle++));
     }
-    if (!ServerAnswers(server)) {
-        MarkLost(table, group);
-        return;
-    }
     std::vector<OPCITEMRESULT> results;
     std::vector<HRESULT> errors;
-    const HRESULT hr = manager->AddItems(defs, &results, &errors);
-    if (com::FAILED(hr) || results.size() != defs.size() || errors.size() != defs.size()) return;
+    if (SendItems(table, group, server, manager, defs, results, errors) != Sent::Answered) return;
     std::lock_guard lock(table.mutex);
     std::vector<OpcItemRecord> stillPending;
     for (std::size_t i = 0; i < defs.size(); ++i) {

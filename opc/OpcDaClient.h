@@ -69,6 +69,11 @@ private:
     opcda::CLSID FindOpcServerClsid(const std::wstring& host, const std::wstring& progId);
     bool OpenConnection(const std::wstring& host, const std::wstring& progId, const opcda::CLSID& clsid,
                         const std::shared_ptr<OpcHostTable>& table, Connection& connection);
+    enum class Sent { Lost, Failed, Answered };
+    // The status test, then the definitions sent; a lost server marks the group lost.
+    Sent SendItems(OpcHostTable& table, OpcGroupRecord& group, const opcda::ComPtr<opcda::IOPCServer>& server,
+                   const opcda::ComPtr<opcda::IOPCItemMgt>& manager, const std::vector<opcda::OPCITEMDEF>& defs,
+                   std::vector<opcda::OPCITEMRESULT>& results, std::vector<com::HRESULT>& errors);
     void AddOpcItems(OpcHostTable& table, OpcGroupRecord& group);
     void AddPendingOpcItems(OpcHostTable& table, OpcGroupRecord& group);
     bool ServerAnswers(const opcda::ComPtr<opcda::IOPCServer>& server);

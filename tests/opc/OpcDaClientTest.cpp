@@ -103,11 +103,13 @@ TEST_F(OpcDaClientRun, AWriteEventReachesTheServerWithItsQuality) {
     ASSERT_TRUE(Received(setpoint, 1));
     OnOpcDaWrite(client_.Table().get(), com::Variant(42.0), OPC_QUALITY_GOOD, kSim + L";Other", L"Simulation.Setpoint",
                  kHost + L";other-host");
-    ASSERT_TRUE(recorder_.DeliverUntil(client_, [&] { return setpoint->deliveries.back().value == com::Variant(42.0); }));
+    ASSERT_TRUE(recorder_.DeliverUntil(client_, [&] { return !sim_.Writes().empty(); }));
     const auto writes = sim_.Writes();
     ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].value, com::Variant(42.0));
     EXPECT_TRUE(writes[0].qualitySpecified);
     EXPECT_EQ(writes[0].quality, OPC_QUALITY_GOOD);
+    EXPECT_EQ(sim_.Value(L"Simulation.Setpoint"), com::Variant(42.0));
     std::lock_guard lock(client_.Table()->mutex);
     EXPECT_EQ(Group().items[0].writePending, 0);
 }
@@ -146,9 +148,9 @@ TEST_F(OpcDaClientRun, StopEndsTheThreadsAndDisconnectsAndARestartBuildsANewTabl
     EXPECT_EQ(sim_.AdvisedGroups(), 0);
 
     Start();
-    ASSERT_TRUE(recorder_.WaitForLog(L"OPC запущен."));
+    ASSERT_TRUE(recorder_.DeliverUntil(client_, [&] { return client_.Table() != first; }));
     ASSERT_TRUE(Received(ramp, 3));
-    EXPECT_NE(client_.Table()->generation, first->generation);
+    EXPECT_GT(client_.Table()->generation, first->generation);
     // A value of the earlier table is recognised by its generation and dropped.
     const std::size_t seen = ramp->deliveries.size();
     OnOpcItemValue(client_.Table().get(), &first->hosts[0]->groups[0]->items[0], first->generation, true,
