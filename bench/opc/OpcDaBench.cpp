@@ -2,9 +2,10 @@
 // item changing every 100 ms, each item feeding its own component. The main thread plays the
 // user-interface thread: it hands every posted value to its component under the chain rule.
 //
-// Figures: values delivered per second beside the rate the server produces (the anchor, ratio
-// 1.0 means every change arrived), and the longest single hand-over on the user-interface
-// thread beside the 50 ms it may take.
+// Figures: values delivered per second beside the nominal rate of the server (10,000 every
+// 100 ms; its thread's own work stretches the period a little) and beside the changes that
+// arrived at the client, and the longest single hand-over on the user-interface thread beside
+// the 50 ms it may take.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -40,6 +41,7 @@ class PostQueue {
 public:
     void Push(OpcItemRecord* item, std::uint64_t generation) {
         std::lock_guard lock(mutex_);
+        ++posted_;
         posts_.emplace_back(item, generation);
         ready_.notify_one();
     }
@@ -49,7 +51,13 @@ public:
         return std::exchange(posts_, {});
     }
 
+    long Posted() {
+        std::lock_guard lock(mutex_);
+        return posted_;
+    }
+
 private:
+    long posted_ = 0;
     std::mutex mutex_;
     std::condition_variable ready_;
     std::vector<std::pair<OpcItemRecord*, std::uint64_t>> posts_;
@@ -85,6 +93,8 @@ void BM_DeliverTenThousandItems(benchmark::State& state) {
                 OnOpcItemValue(client.Table().get(), item, generation, true, find);
 
         for (auto& input : inputs) input->values = 0;
+        queue.Take(milliseconds(0));
+        const long postedBefore = queue.Posted();
         double longestMs = 0;
         const auto start = steady_clock::now();
         const auto end = start + seconds(3);
@@ -96,11 +106,14 @@ void BM_DeliverTenThousandItems(benchmark::State& state) {
             }
         }
         const double seconds = duration<double>(steady_clock::now() - start).count();
+        const double arrived = (queue.Posted() - postedBefore) / seconds;
         long delivered = 0;
         for (auto& input : inputs) delivered += input->values;
         client.StopOpcDaThreads();
 
         const double produced = kItems * (1000.0 / kPeriod.count());
+        state.counters["arrived_per_s"] = arrived;
+        state.counters["delivered_of_arrived"] = delivered / seconds / arrived;
         state.counters["values_per_s"] = delivered / seconds;
         state.counters["produced_per_s"] = produced;
         state.counters["delivered_ratio"] = delivered / seconds / produced;
