@@ -26,12 +26,6 @@ bool IsPageFrameLive(const CChildFrame* frame)
     return frame && FindPageIndex(Common().m_Pages, frame) >= 0 && win::IsWindow(frame->GetSafeHwnd());
 }
 
-bool ReadScrollLines()
-{
-    wxConfigBase* config = wxConfigBase::Get();
-    return config && config->ReadLong(kScrollLinesKey, 0) != 0;
-}
-
 // The components on the operate view paint their faces in the page's colour.
 void PassBackColorToComponents(const CQuorvel2ViewOperate& view, win::COLORREF color)
 {

@@ -13,6 +13,8 @@ inline constexpr wchar_t kScrollLinesKey[] = L"bScrollLines";
 
 // Makes the profile file the program's wxConfigBase::Get().
 void OpenProfile();
+// "bScrollLines" of the profile; off when it is absent.
+bool ReadScrollLines();
 
 // Newest first, each path once.
 class RecentProjects {

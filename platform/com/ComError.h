@@ -52,4 +52,15 @@ private:
     std::string what_;
 };
 
+// Calls of the hidden service controls whose answer changes nothing for the caller: a failure
+// is dropped on purpose.
+template <class Call>
+void IgnoringComErrors(Call call)
+{
+    try {
+        call();
+    } catch (const ComError&) {
+    }
+}
+
 }  // namespace com

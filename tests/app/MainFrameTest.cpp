@@ -299,6 +299,10 @@ TEST_F(MainFrameCreation, PassesTheOtherPartsMessagesToTheirHandlers)
 // The program's own project files: the frame reads a project into pages through the reader.
 class MainFrameOpen : public testing::Test {
 protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(com::ClassRegistry::Instance().LoadModules(QUORVEL_SCADA_DIR).errors.empty());
+    }
     void SetUp() override
     {
         ResetCommon();
