@@ -32,7 +32,9 @@ struct FileLog {
 class RecordingFiles : public ProjectFiles {
 public:
     explicit RecordingFiles(FileLog& log) : m_log(log) {}
-    void Read(const std::wstring&) override {}
+    bool Load(const std::wstring&) override { return false; }
+    bool Read(const std::wstring&) override { return false; }
+    void Forget() override {}
     bool Write(const std::wstring& path) override
     {
         m_log.written.push_back(path);

@@ -18,6 +18,7 @@
 #include <set>
 #include <thread>
 
+#include "app/App.h"
 #include "app/AppIds.h"
 #include "app/CQuorvel2Doc.h"
 #include "app/FrameProjectFiles.h"
@@ -78,11 +79,9 @@ protected:
     {
         ResetCommon();
         ResetStartupSettings();
-        FrameParts parts;
         auto files = std::make_unique<FrameProjectFiles>();
         FrameProjectFiles& projectFiles = *files;
-        parts.files = std::move(files);
-        m_frame = new CMainFrame(std::move(parts));
+        m_frame = new CMainFrame(ProgramFrameParts(std::move(files)));
         projectFiles.SetFrame(*m_frame);
         ASSERT_TRUE(m_frame->LoadFrame());
         m_hwnd = m_frame->GetSafeHwnd();
