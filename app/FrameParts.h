@@ -122,9 +122,6 @@ public:
     virtual void ApplyParameters() = 0;
     // A unit control gets the registry the project gives it.
     virtual void PublishUnitRegistry(win::UINT unitId) = 0;
-    // Builds a stand-alone executable of the project file, asks whether to start it and starts it
-    // by its full path, never through a shell. The project path keeps its letter case.
-    virtual BuildOutcome BuildExecutable(const std::wstring& projectPath) = 0;
 };
 
 // The frame's messages whose handlers belong to other parts: properties, copy and paste, OPC

@@ -4,6 +4,7 @@
 #include <wx/config.h>
 
 #include "app/AppIds.h"
+#include "app/ExecutableBuilder.h"
 #include "app/MainFrame.h"
 #include "app/Profile.h"
 #include "app/StartupSettings.h"
@@ -105,7 +106,7 @@ bool CMainFrame::ProjectFileExists()
 
 BuildOutcome CMainFrame::BuildExecutable()
 {
-    return m_parts.run->BuildExecutable(Common().m_strProjectPath);
+    return BuildStandAloneExecutable(Common().m_strProjectPath, m_hWnd);
 }
 
 void CMainFrame::RefreshProperties()

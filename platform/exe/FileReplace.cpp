@@ -165,4 +165,29 @@ bool ReplaceFileContents(const std::filesystem::path& requested, const std::stri
     return false;
 }
 
+bool CopyFileReplacing(const std::filesystem::path& source, const std::filesystem::path& target,
+                       const std::string& tempPrefix, int mode, std::string* error)
+{
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        SetError(error, Reason("cannot read", source, errno));
+        return false;
+    }
+    const auto copy = [in](int fd) {
+        char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t got = ::read(in, buffer, sizeof(buffer));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return got == 0;
+            if (!WriteAll(fd, buffer, static_cast<std::size_t>(got)))
+                return false;
+        }
+    };
+    const bool copied = ReplaceFileContents(target, tempPrefix, copy, error, mode);
+    ::close(in);
+    return copied;
+}
+
 }  // namespace exe

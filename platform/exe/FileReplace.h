@@ -24,6 +24,10 @@ inline constexpr int kTargetMode = -1;
 bool ReplaceFileContents(const std::filesystem::path& target, const std::string& tempPrefix,
                          const ContentWriter& write, std::string* error = nullptr, int mode = kTargetMode);
 
+// Replaces target by a copy of source, in the same way.
+bool CopyFileReplacing(const std::filesystem::path& source, const std::filesystem::path& target,
+                       const std::string& tempPrefix, int mode, std::string* error = nullptr);
+
 // Writes the whole buffer, retrying interrupted and short writes.
 bool WriteAll(int fd, const void* data, std::size_t size);
 
