@@ -25,6 +25,9 @@ inline constexpr win::UINT kSplashDurationMs = 5000;
 
 // Commands.
 inline constexpr win::UINT ID_FILE_NEW = 57600;
+inline constexpr win::UINT ID_FILE_OPEN = 57601;
+inline constexpr win::UINT ID_FILE_SAVE = 32811;
+inline constexpr win::UINT ID_FILE_SAVE_AS = 32854;
 inline constexpr win::UINT ID_RUN_STOP = 32776;
 inline constexpr win::UINT ID_HELP_FINDER = 57664;
 // The design view's context menu and F1 reach the help through this one.

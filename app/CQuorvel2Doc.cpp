@@ -27,10 +27,9 @@ bool CQuorvel2Doc::OnOpenDocument(const std::wstring& path)
         std::lock_guard lock(Queue().mutex);
         Queue().paths.push_back(path);
     }
-    CCommon& common = Common();
-    common.m_strProjectPath = path;
-    if (common.m_hMainWnd)
-        win::PostMessage(common.m_hMainWnd, win::WM_APP_OPEN_PROJECT);
+    // The path becomes the project's only once the open has read it.
+    if (Common().m_hMainWnd)
+        win::PostMessage(Common().m_hMainWnd, win::WM_APP_OPEN_PROJECT);
     return true;
 }
 

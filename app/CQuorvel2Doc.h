@@ -9,8 +9,8 @@
 
 class CQuorvel2Doc {
 public:
-    // Stores the path as the current project path and posts WM_APP_OPEN_PROJECT to the main
-    // window when there is one. Always succeeds.
+    // Queues the path and posts WM_APP_OPEN_PROJECT to the main window when there is one; the
+    // path becomes the current project path once the open has read it. Always succeeds.
     static bool OnOpenDocument(const std::wstring& path);
     // The oldest path not yet opened.
     static std::optional<std::wstring> TakeOpenedPath();

@@ -18,7 +18,7 @@ bool PrepareClose(const CloseState& state, CloseHost& host)
 {
     // Before the busy test, so that a refused close has still saved the configuration; never
     // while a project loads, which would save half of it.
-    if (state.compiledProject && state.saveConfigOnClose && !state.loadingProject)
+    if (state.compiledProject && state.saveConfigOnClose && state.startLoaded && !state.loadingProject)
         host.SaveConfiguration(state.configurationPath);
     if (state.busy)
         return false;

@@ -20,6 +20,8 @@ struct CloseState {
     std::size_t componentCount = 0;
     std::size_t pageCount = 0;
     bool startupOpen = false;
+    // The compiled start read the project it claims; a start that read nothing has no state to save.
+    bool startLoaded = false;
     bool watchdogArmed = true;
     bool projectRunning = false;
     std::wstring configurationPath;   // where a compiled project's configuration is saved

@@ -93,10 +93,16 @@ public:
 class ProjectFiles {
 public:
     virtual ~ProjectFiles() = default;
-    // Reads a project into the model and its pages; problems are reported by the reader.
-    virtual void Read(const std::wstring& path) = 0;
+    // Loads a project file and checks that it can be read, showing why not; the model is not
+    // touched, so an open can keep the project it would have replaced.
+    virtual bool Load(const std::wstring& path) = 0;
+    // Reads a project into the model and its pages (loading it first unless Load just did);
+    // false when the file could not be read.
+    virtual bool Read(const std::wstring& path) = 0;
     // Writes the model as a project file; false when nothing was written.
     virtual bool Write(const std::wstring& path) = 0;
+    // The project was closed: what was kept of its file goes with it.
+    virtual void Forget() = 0;
 };
 
 // What the run command needs of the OPC clients, the unit controls, the project configuration
@@ -116,9 +122,6 @@ public:
     virtual void ApplyParameters() = 0;
     // A unit control gets the registry the project gives it.
     virtual void PublishUnitRegistry(win::UINT unitId) = 0;
-    // Builds a stand-alone executable of the project file, asks whether to start it and starts it
-    // by its full path, never through a shell. The project path keeps its letter case.
-    virtual BuildOutcome BuildExecutable(const std::wstring& projectPath) = 0;
 };
 
 // The frame's messages whose handlers belong to other parts: properties, copy and paste, OPC

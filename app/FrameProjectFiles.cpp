@@ -7,8 +7,13 @@
 #include "app/ServiceStartup.h"
 #include "app/StartupSettings.h"
 #include "model/CCommon.h"
-#include "project/ProjectReader.h"
+#include "platform/win/DialogHook.h"
+#include "platform/win/Messages.h"
+#include "platform/win/WxBinding.h"
+#include "project/ProjectFormat.h"
 #include "project/ProjectWriter.h"
+#include "res/StringIds.h"
+#include "res/Strings.h"
 #include "views/CBasic.h"
 #include "views/CChildFrame.h"
 #include "views/CQuorvel2View.h"
@@ -65,15 +70,68 @@ private:
 
 } // namespace
 
-void FrameProjectFiles::Read(const std::wstring& path)
+bool FrameProjectFiles::Load(const std::wstring& path)
 {
-    CProjectReader(*this).ReadProject(path);
+    auto reader = std::make_unique<CProjectReader>(*this);
+    if (!reader->Open(path))
+        return false;
+    m_pLoaded = std::move(reader);
+    m_strLoadedPath = path;
+    return true;
+}
+
+bool FrameProjectFiles::Read(const std::wstring& path)
+{
+    if ((!m_pLoaded || m_strLoadedPath != path) && !Load(path))
+        return false;
+    const std::unique_ptr<CProjectReader> reader = std::move(m_pLoaded);
+    m_pConfiguration.reset();
+    reader->Read();
     m_pages.clear();
+    m_strReadPath = path;
+    m_nSkippedComponents = reader->SkippedComponents();
+    return true;
 }
 
 bool FrameProjectFiles::Write(const std::wstring& path)
 {
-    return CProjectWriter(*this).SaveProject(path);
+    if (m_nSkippedComponents > 0 && path == m_strReadPath && !ConfirmDroppingComponents())
+        return false;
+    if (!CProjectWriter(*this).SaveProject(path))
+        return false;
+    if (path == m_strReadPath)
+        m_nSkippedComponents = 0;
+    return true;
+}
+
+bool FrameProjectFiles::ConfirmDroppingComponents()
+{
+    const std::wstring text = LoadResString(IDS_UNKNOWN_CLASSES) + L" (" + std::to_wstring(m_nSkippedComponents) +
+                              L").\n" + LoadResString(IDS_SAVE_WITHOUT_COMPONENTS);
+    return win::MessageBox(m_pFrame->GetSafeHwnd(), text, LoadResString(IDS_ATTENTION),
+                           win::MB_YESNO | win::MB_ICONQUESTION) == win::IDYES;
+}
+
+void FrameProjectFiles::Forget()
+{
+    m_pLoaded.reset();
+    m_strLoadedPath.clear();
+    m_strReadPath.clear();
+    m_nSkippedComponents = 0;
+    m_pConfiguration.reset();
+}
+
+void FrameProjectFiles::LoadConfiguration(CXmlDocument& document, const XmlNode& element)
+{
+    auto kept = std::make_unique<CXmlDocument>();
+    if (kept->Create(ProjectXml::Element::Configuration) && kept->CopyContent(kept->RootElement(), document, element))
+        m_pConfiguration = std::move(kept);
+}
+
+void FrameProjectFiles::SaveConfiguration(CXmlDocument& document, const XmlNode& element)
+{
+    if (m_pConfiguration)
+        document.CopyContent(element, *m_pConfiguration, m_pConfiguration->RootElement());
 }
 
 void FrameProjectFiles::WriteLog(int level, std::uint32_t code, const std::wstring& text)
@@ -120,6 +178,17 @@ HostView* FrameProjectFiles::CurrentView(const PageRecord& page)
     return page.m_pView;
 }
 
+// Where the page's current view lies in its frame; a page without one keeps what was read.
+win::RECT FrameProjectFiles::PageBounds(const PageRecord& page)
+{
+    const CBasic* view = page.m_pFrame ? page.m_pFrame->m_pCurrentView : nullptr;
+    const wxWindow* window = view ? win::WindowFromHandle(view->GetSafeHwnd()) : nullptr;
+    if (!window)
+        return page.m_rcBounds;
+    const wxRect rect = window->GetRect();
+    return {rect.GetLeft(), rect.GetTop(), rect.GetLeft() + rect.GetWidth(), rect.GetTop() + rect.GetHeight()};
+}
+
 ProjectPage* FrameProjectFiles::NewPage()
 {
     CChildFrame* frame = CChildFrame::CreatePage(*m_pFrame);
@@ -143,6 +212,8 @@ void FrameProjectFiles::ProjectLoaded(bool)
 {
     m_pFrame->SetMainTitle(g_bCompiledProject ? g_strExePath : Common().m_strProjectPath);
     m_pFrame->Sequencer().AfterProjectLoaded();
+    // The operate views stack their components by "SortIndex" once the read is over.
+    win::PostMessage(m_pFrame->GetSafeHwnd(), win::WM_APP_SORT_ZORDER);
     // Creating the pages and components marks the model changed; a project just read is not.
     Common().SetModified(0);
 }

@@ -4,6 +4,7 @@
 #include <wx/config.h>
 
 #include "app/AppIds.h"
+#include "app/ExecutableBuilder.h"
 #include "app/MainFrame.h"
 #include "app/Profile.h"
 #include "app/StartupSettings.h"
@@ -24,12 +25,6 @@ constexpr int kRibbonMinimisedHeight = 100;
 bool IsPageFrameLive(const CChildFrame* frame)
 {
     return frame && FindPageIndex(Common().m_Pages, frame) >= 0 && win::IsWindow(frame->GetSafeHwnd());
-}
-
-bool ReadScrollLines()
-{
-    wxConfigBase* config = wxConfigBase::Get();
-    return config && config->ReadLong(kScrollLinesKey, 0) != 0;
 }
 
 // The components on the operate view paint their faces in the page's colour.
@@ -111,7 +106,7 @@ bool CMainFrame::ProjectFileExists()
 
 BuildOutcome CMainFrame::BuildExecutable()
 {
-    return m_parts.run->BuildExecutable(Common().m_strProjectPath);
+    return BuildStandAloneExecutable(Common().m_strProjectPath, m_hWnd);
 }
 
 void CMainFrame::RefreshProperties()

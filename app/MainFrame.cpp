@@ -36,32 +36,33 @@
 namespace {
 
 constexpr wchar_t kGridLinkageKey[] = L"bGridLinkage";
-constexpr wchar_t kLastPathKey[] = L"LastPath";
 constexpr long kPageTabStyle = wxAUI_NB_TOP | wxAUI_NB_TAB_SPLIT | wxAUI_NB_TAB_MOVE |
                                wxAUI_NB_SCROLL_BUTTONS | wxAUI_NB_WINDOWLIST_BUTTON;
-constexpr win::DWORD kSaveFileFlags = win::OFN_OVERWRITEPROMPT | win::OFN_HIDEREADONLY;
-constexpr wchar_t kProjectFilter[] = L" QUORVEL 3.2 (*.kpx)|*.kpx|";
-constexpr wchar_t kProjectDefaultExt[] = L"kpx";
-constexpr std::size_t kExtensionLength = 4;
 // The editor's window before it is maximised, and whenever it is restored.
 const wxSize kEditorFrameSize(1280, 860);
 
 // The accelerators of the frame's commands.
 std::vector<win::ACCEL> FrameAccelerators()
 {
-    return {{win::FVIRTKEY, static_cast<win::WORD>(win::VK_F5), static_cast<win::WORD>(ID_RUN_STOP)}};
+    constexpr win::BYTE control = win::FVIRTKEY | win::FCONTROL;
+    return {{win::FVIRTKEY, static_cast<win::WORD>(win::VK_F5), static_cast<win::WORD>(ID_RUN_STOP)},
+            {control, static_cast<win::WORD>('O'), static_cast<win::WORD>(ID_FILE_OPEN)},
+            {control, static_cast<win::WORD>('S'), static_cast<win::WORD>(ID_FILE_SAVE)}};
 }
 
-// The frame's accelerators are function keys; others go on to the focused window.
-int FunctionVirtualKey(int keyCode)
+// The frame's accelerators are function keys and control-letters; other keys go on to the
+// focused window. A letter's virtual key is its upper-case code.
+int AcceleratorKey(const wxKeyEvent& event)
 {
-    return keyCode >= WXK_F1 && keyCode <= WXK_F24 ? win::VK_F1 + (keyCode - WXK_F1) : 0;
+    const int keyCode = event.GetKeyCode();
+    if (keyCode >= WXK_F1 && keyCode <= WXK_F24)
+        return win::VK_F1 + (keyCode - WXK_F1);
+    if (event.ControlDown() && keyCode >= 'A' && keyCode <= 'Z')
+        return keyCode;
+    return 0;
 }
 
-std::wstring WithoutExtension(const std::wstring& path)
-{
-    return path.size() > kExtensionLength ? path.substr(0, path.size() - kExtensionLength) : std::wstring();
-}
+using com::IgnoringComErrors;
 
 } // namespace
 
@@ -229,11 +230,12 @@ void CMainFrame::RegisterCommands()
         state.enabled = !Common().m_bProjectRunning;
     });
     RegisterRunCommand();
+    RegisterFileCommands();
 }
 
 void CMainFrame::OnCharHook(wxKeyEvent& event)
 {
-    const int key = FunctionVirtualKey(event.GetKeyCode());
+    const int key = AcceleratorKey(event);
     const win::WORD command =
         key ? m_accelerators.Translate(key, event.ShiftDown(), event.ControlDown(), event.AltDown()) : 0;
     if (command && m_commands.QueryState(command).enabled)
@@ -366,122 +368,6 @@ void CMainFrame::OnCloseAllWindows()
     OnCloseMessage();
 }
 
-// ---- Opening and saving -----------------------------------------------------------------
-
-win::LRESULT CMainFrame::OnOpenProjectMessage(win::WPARAM wParam)
-{
-    CCommon& common = Common();
-    if (common.m_bProjectRunning)
-        return -1;
-    if (auto path = CQuorvel2Doc::TakeOpenedPath())
-        common.m_strProjectPath = std::move(*path);
-    if (wParam == 0)
-        CloseProject(false);
-    if (!m_parts.library->IsLoaded())
-        m_parts.library->Load();
-    OpenProjectFile(common.m_strProjectPath, 0);
-    if (!common.m_bStartupOpen) {
-        if (wParam == 0)
-            SetMainTitle(common.m_strProjectPath);
-        return 0;
-    }
-    SetMainTitle(services::PathToWide(OwnExecutable()));
-    if (g_bCompiledProject) {
-        win::SetTimer(m_hWnd, IDT_AFTER_OPEN, kSplashDurationMs);
-        OnRunStop();
-    }
-    Show();
-    return 0;
-}
-
-void CMainFrame::OpenProjectFile(const std::wstring& path, int)
-{
-    CCommon& common = Common();
-    // The untouched first page of a new project gives way to the project.
-    if (common.m_Pages.size() == 1 && common.m_Components.empty())
-        CloseProject(true);
-    if (ProjectXml::IsReadableProjectPath(path))
-        m_parts.files->Read(path);
-    if (!common.m_bStartupOpen)
-        m_parts.panes->RebuildProjectTree();
-}
-
-void CMainFrame::SaveProjectFile(const std::wstring& path, int)
-{
-    m_parts.files->Write(path);
-}
-
-void CMainFrame::CloseProject(bool addToRecentList)
-{
-    CCommon& common = Common();
-    // The pages close together: none of them asks on its own.
-    common.m_bClosingProject = 1;
-    common.m_bClosingAllPages = 1;
-    common.RemoveAllComponents();
-    for (std::size_t i = 0; i < common.m_Pages.size();) {
-        const std::size_t before = common.m_Pages.size();
-        CChildFrame* frame = common.m_Pages[i].m_pFrame;
-        if (frame && win::IsWindow(frame->GetSafeHwnd()))
-            win::SendMessage(frame->GetSafeHwnd(), win::WM_CLOSE);
-        // A page that stays, with or without a window, is passed over.
-        if (common.m_Pages.size() == before)
-            ++i;
-    }
-    common.RemoveAllComponents();
-    if (addToRecentList) {
-        if (!common.m_strProjectPath.empty())
-            AddToRecentList(common.m_strProjectPath);
-        com::IgnoringComErrors([&] {
-            common.m_pFilterUnit->Reset();
-            common.m_pFormulaUnit->Reset();
-        });
-    }
-    common.m_bClosingAllPages = 0;
-    common.m_bClosingProject = 0;
-}
-
-bool CMainFrame::OnSaveProject()
-{
-    CCommon& common = Common();
-    bool written = false;
-    if (common.m_strProjectPath.empty())
-        written = OnSaveProjectAs();
-    else
-        written = m_parts.files->Write(common.m_strProjectPath);
-    common.SetModified(0);
-    return written;
-}
-
-bool CMainFrame::OnSaveProjectAs()
-{
-    CCommon& common = Common();
-    const std::wstring stem = WithoutExtension(common.m_strProjectPath);
-    std::wstring folder = ProjectXml::PathFolder(stem);
-    std::wstring name = ProjectXml::PathFileName(stem);
-    std::wstring none;
-    win::FileDialogRequest request;
-    com::IgnoringComErrors([&] { request.fileName = KynPath().SaveAs(folder, name, none); });
-    request.title = LoadResString(IDS_SAVE_PROJECT_TITLE);
-    request.filter = LoadResString(IDS_PROJECT_FILE) + kProjectFilter;
-    request.defaultExt = kProjectDefaultExt;
-    request.initialDir = folder;
-    request.flags = kSaveFileFlags;
-
-    std::wstring path;
-    bool written = false;
-    if (win::GetSaveFileName(m_hWnd, request, &path)) {
-        if (wxConfigBase* config = wxConfigBase::Get())
-            config->Write(kLastPathKey, wxString(path));
-        if (path.find(ProjectXml::kProjectExtension) == std::wstring::npos)
-            path += ProjectXml::kProjectExtension;
-        common.m_strProjectPath = path;
-        written = m_parts.files->Write(path);
-        SetMainTitle(path);
-    }
-    common.SetModified(0);
-    return written;
-}
-
 // ---- Model operations -------------------------------------------------------------------
 
 ControlWindow* CMainFrame::GetComponentControl(int index)
@@ -549,6 +435,7 @@ CloseState CMainFrame::ReadCloseState() const
     state.componentCount = common.m_Components.size();
     state.pageCount = common.m_Pages.size();
     state.startupOpen = common.m_bStartupOpen != 0;
+    state.startLoaded = m_bStartLoaded;
     state.watchdogArmed = g_bWatchdogArmed;
     state.projectRunning = common.m_bProjectRunning != 0;
     state.configurationPath = ConfigurationPath();

@@ -66,10 +66,15 @@ public:
     void SetCompileMode(bool on) { m_bCompileMode = on; }
     CRunSequencer& Sequencer() { return m_sequencer; }
 
-    // Opening and saving.
+    // Opening and saving (FrameFileCommands.cpp). An open that cannot read its file leaves the
+    // project, its path and the title as they were; the modified flag is cleared only by a save
+    // that wrote the file or an open that replaced the project.
+    // The Open command (Ctrl+O): closes the project first, asking to save it when it changed.
+    void OnOpenProject();
     win::LRESULT OnOpenProjectMessage(win::WPARAM wParam);
+    // Empties the model: components, links, selections and pages; nothing asks.
     void CloseProject(bool addToRecentList);
-    // The Save command: Save As when the project has no path yet. True when it was written.
+    // The Save command (Ctrl+S): Save As when the project has no path yet. True when it was written.
     bool OnSaveProject();
     bool OnSaveProjectAs();
     virtual void OpenProjectFile(const std::wstring& path, int flag);
@@ -161,6 +166,10 @@ private:
     void ShowStartPages() override;
 
     void RegisterRunCommand();
+    void RegisterFileCommands();
+    // Before an open replaces the project: false when the user keeps it (Cancel, or a failed save).
+    bool CloseForOpen();
+    void BringStartPagesToFront();
     void OnCharHook(wxKeyEvent& event);
     void NudgeFrame();
     // The page frames that have a window, in page-table order.
@@ -181,6 +190,8 @@ private:
     int m_nFirstContact = 0;
     int m_nInstanceNumber = 0;
     std::wstring m_strStartFilePath;
+    // The compiled start read the project it was given; only then does the close save its state.
+    bool m_bStartLoaded = false;
     bool m_bEmbedded = false;
     bool m_bScrollLines = false;
     bool m_bGridLinkage = false;

@@ -80,7 +80,6 @@ public:
     void StopOpcClients() override {}
     void ApplyParameters() override {}
     void PublishUnitRegistry(win::UINT) override {}
-    BuildOutcome BuildExecutable(const std::wstring&) override { return BuildOutcome::NotBuilt; }
 };
 
 // Answers 0 (not handled) to every message it is given.

@@ -87,3 +87,9 @@ void WriteRecentList()
     if (wxConfigBase* config = wxConfigBase::Get(false))
         RecentProjectList().Write(*config);
 }
+
+bool ReadScrollLines()
+{
+    wxConfigBase* config = wxConfigBase::Get();
+    return config && config->ReadLong(kScrollLinesKey, 0) != 0;
+}

@@ -18,6 +18,8 @@ void OpenProfile();
 bool CloseProfile();
 // The profile's file, for messages.
 std::wstring ProfilePath();
+// "bScrollLines" of the profile; off when it is absent.
+bool ReadScrollLines();
 
 // Newest first, each path once.
 class RecentProjects {

@@ -85,7 +85,7 @@ void ReadEmbeddedCompileParams()
 
 void ReadCompileParams(const CXmlDocument& document, CompileParams& params)
 {
-    const XmlNode root = document.LastChild();
+    const XmlNode root = document.RootElement();
     for (XmlNode child = document.FirstChild(root); child; child = document.NextSibling(child)) {
         if (document.NodeName(child) == ProjectXml::Element::CompileParams)
             ReadOne(document, child, params);

@@ -116,7 +116,6 @@ public:
     std::uint8_t m_bStartupOpen = 0;
     std::uint8_t m_bCompiledProjectOpen = 0;
     std::uint8_t m_bClosingProject = 0;
-    std::uint8_t m_bClosingAllPages = 0;
     std::uint8_t m_bSelectionHit = 0;
     std::uint8_t m_bModified = 0;
     CChildFrame* m_pActiveFrame = nullptr;

@@ -7,8 +7,6 @@
 
 namespace {
 
-bool IsContactNumber(int number) { return number >= 1 && number <= kContactSlots; }
-
 win::HWND WindowOf(const ControlWindow* control) { return control ? control->GetSafeHwnd() : win::kNoWindow; }
 
 }  // namespace

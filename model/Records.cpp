@@ -1,7 +1,7 @@
 #include "model/Records.h"
 
 ContactRecord* ComponentRecord::Contact(int number) {
-    if (number < 1 || number > kContactSlots) return nullptr;
+    if (!IsContactNumber(number)) return nullptr;
     return &m_Contacts[number - 1];
 }
 

@@ -22,6 +22,8 @@ class HostView;
 
 // Number of contact slots of a component; contact number k lives in slot k - 1.
 inline constexpr int kContactSlots = 100;
+// The one rule for a contact number, wherever one arrives from a file, a paste or an event.
+inline constexpr bool IsContactNumber(int number) { return number >= 1 && number <= kContactSlots; }
 // Control id of the component at table index 0; index i has IDC_KYN_FIRST_COMPONENT + i.
 inline constexpr unsigned IDC_KYN_FIRST_COMPONENT = 34000;
 // "None" for component, page and selection indexes.

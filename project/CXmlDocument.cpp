@@ -9,16 +9,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/com/Utf8.h"
+#include "platform/exe/FileReplace.h"
+#include "res/StringIds.h"
+#include "res/Strings.h"
 
 namespace {
 
@@ -29,8 +33,6 @@ static_assert(sizeof(wchar_t) == 4, "wide text is UTF-32 on this platform");
 // XML_PARSE_NOENT and XML_PARSE_DTDLOAD no external entity or DTD is ever read.
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
-constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask, as for any new file
-constexpr int kTempNameAttempts = 100;
 
 // --- UTF-8 -------------------------------------------------------------------------------------
 
@@ -65,13 +67,26 @@ std::string ToFilePath(const std::wstring& path) { return com::WideToUtf8(path);
 
 using Tree = std::shared_ptr<_xmlDoc>;
 
+std::wstring ParseReason(const xmlError* error);
+
 Tree AdoptTree(xmlDocPtr doc) { return doc ? Tree(doc, xmlFreeDoc) : Tree(); }
 
-Tree ParseTree(const char* bytes, std::size_t size)
+Tree ParseTree(const char* bytes, std::size_t size, std::wstring* reason = nullptr)
 {
+    if (size == 0) {
+        if (reason)
+            *reason = LoadResString(IDS_FILE_EMPTY);
+        return {};
+    }
     if (size > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return {};
-    return AdoptTree(xmlReadMemory(bytes, static_cast<int>(size), nullptr, nullptr, kParseOptions));
+    const std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> context(xmlNewParserCtxt(), xmlFreeParserCtxt);
+    if (!context)
+        return {};
+    Tree tree = AdoptTree(xmlCtxtReadMemory(context.get(), bytes, static_cast<int>(size), nullptr, nullptr, kParseOptions));
+    if (!tree && reason)
+        *reason = ParseReason(xmlCtxtGetLastError(context.get()));
+    return tree;
 }
 
 std::wstring QualifiedName(const xmlChar* prefix, const xmlChar* name)
@@ -155,85 +170,72 @@ Tree ReindentedCopy(xmlDocPtr doc)
 
 // --- files -------------------------------------------------------------------------------------
 
-// Read in blocks as large as the file, not a character at a time.
-bool ReadWholeFile(const std::string& path, std::vector<char>& bytes)
+constexpr char kSaveTempPrefix[] = ".quorvel-save-";
+
+std::wstring SystemReason(int code) { return com::Utf8ToWide(std::strerror(code)); }
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// The whole of a regular file, read in blocks as large as the file. Opened without blocking, so
+// that a pipe or device under a project's name is refused at once instead of waiting for a writer
+// or reading for ever. The reason when it cannot be read.
+std::optional<std::wstring> ReadRegularFile(const std::string& path, std::vector<char>& bytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::error_code error;
-    const std::uintmax_t expected = std::filesystem::file_size(path, error);
-    constexpr std::size_t kBlock = 1 << 16;
-    const std::size_t block = error ? kBlock : static_cast<std::size_t>(expected) + 1;
+    const FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.Get() < 0)
+        return SystemReason(errno);
+    struct stat info {};
+    if (fstat(file.Get(), &info) != 0)
+        return SystemReason(errno);
+    if (!S_ISREG(info.st_mode))
+        return LoadResString(IDS_NOT_A_REGULAR_FILE);
+    if (static_cast<std::uint64_t>(info.st_size) > CXmlDocument::kMaxFileSize)
+        return LoadResString(IDS_FILE_TOO_LARGE);
+    // One byte more than the file, so that the first read already meets its end.
+    const std::size_t block = static_cast<std::size_t>(info.st_size) + 1;
     bytes.clear();
-    while (in) {
+    for (;;) {
         const std::size_t used = bytes.size();
+        // The file may grow while it is read.
+        if (used > CXmlDocument::kMaxFileSize)
+            return LoadResString(IDS_FILE_TOO_LARGE);
         bytes.resize(used + block);
-        in.read(bytes.data() + used, static_cast<std::streamsize>(block));
-        bytes.resize(used + static_cast<std::size_t>(in.gcount()));
-    }
-    return !in.bad();
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = write(fd, data, size);
-        if (written < 0 && errno == EINTR)
+        const ssize_t got = read(file.Get(), bytes.data() + used, block);
+        bytes.resize(used + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+        if (got < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= static_cast<std::size_t>(written);
+        if (got < 0)
+            return SystemReason(errno);
+        if (got == 0)
+            return std::nullopt;
     }
-    return true;
 }
 
-std::string FolderOf(const std::string& path)
+// The parser's own reason and line.
+std::wstring ParseReason(const xmlError* error)
 {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// A new file beside the target, so that the final rename never crosses file systems.
-int CreateTempBeside(const std::string& target, std::string& tempPath)
-{
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
-        tempPath = FolderOf(target) + ".quorvel-save-" + std::to_string(getpid()) + "-" +
-                   std::to_string(counter++);
-        const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
-bool WriteTempFile(int fd, const struct stat* previous, const char* data, std::size_t size)
-{
-    bool ok = WriteAll(fd, data, size);
-    if (ok && previous)
-        ok = fchmod(fd, previous->st_mode & 07777) == 0;
-    ok = ok && fsync(fd) == 0;
-    return close(fd) == 0 && ok;
-}
-
-// The previous file is replaced only by a complete new one.
-bool ReplaceFile(const std::string& target, const char* data, std::size_t size)
-{
-    struct stat previous {};
-    const bool exists = stat(target.c_str(), &previous) == 0;
-    if (exists && !S_ISREG(previous.st_mode))
-        return false;
-    std::string tempPath;
-    const int fd = CreateTempBeside(target, tempPath);
-    if (fd < 0)
-        return false;
-    if (WriteTempFile(fd, exists ? &previous : nullptr, data, size) &&
-        rename(tempPath.c_str(), target.c_str()) == 0)
-        return true;
-    unlink(tempPath.c_str());
-    return false;
+    if (!error || !error->message)
+        return LoadResString(IDS_NOT_WELL_FORMED);
+    std::wstring reason = com::Utf8ToWide(error->message);
+    while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L' '))
+        reason.pop_back();
+    if (error->line > 0)
+        reason += L" (" + LoadResString(IDS_LINE) + L" " + std::to_wstring(error->line) + L")";
+    return reason;
 }
 
 }  // namespace
@@ -320,6 +322,28 @@ std::optional<std::wstring> CXmlDocument::GetAttribute(const XmlNode& element, s
     return text;
 }
 
+bool CXmlDocument::CopyContent(const XmlNode& element, const CXmlDocument& source, const XmlNode& sourceElement)
+{
+    if (!Owns(element) || element.m_node->type != XML_ELEMENT_NODE || !source.Owns(sourceElement) ||
+        sourceElement.m_node->type != XML_ELEMENT_NODE)
+        return false;
+    for (xmlAttrPtr attr = sourceElement.m_node->properties; attr; attr = attr->next) {
+        xmlChar* value = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attr));
+        const bool set = xmlSetProp(element.m_node, attr->name, value) != nullptr;
+        xmlFree(value);
+        if (!set)
+            return false;
+    }
+    for (xmlNodePtr child = sourceElement.m_node->children; child; child = child->next) {
+        xmlNodePtr copy = xmlDocCopyNode(child, m_tree.get(), 1);
+        if (!copy || !xmlAddChild(element.m_node, copy)) {
+            xmlFreeNode(copy);
+            return false;
+        }
+    }
+    return true;
+}
+
 XmlNode CXmlDocument::FirstChild(const XmlNode& node) const
 {
     // An unresolved entity reference has no content of its own in this tree.
@@ -337,6 +361,12 @@ XmlNode CXmlDocument::LastChild() const
 {
     xmlDocPtr tree = CurrentTree();
     return tree ? Wrap(tree->last) : XmlNode();
+}
+
+XmlNode CXmlDocument::RootElement() const
+{
+    xmlDocPtr tree = CurrentTree();
+    return tree ? Wrap(xmlDocGetRootElement(tree)) : XmlNode();
 }
 
 std::wstring CXmlDocument::NodeName(const XmlNode& node) const
@@ -361,10 +391,17 @@ bool CXmlDocument::Load(const std::wstring& path)
 {
     m_tree.reset();
     m_savedText.clear();
+    m_strError.clear();
     std::vector<char> bytes;
-    if (!ReadWholeFile(ToFilePath(path), bytes))
-        return false;
-    m_tree = ParseTree(bytes.data(), bytes.size());
+    try {
+        if (const auto reason = ReadRegularFile(ToFilePath(path), bytes)) {
+            m_strError = *reason;
+            return false;
+        }
+        m_tree = ParseTree(bytes.data(), bytes.size(), &m_strError);
+    } catch (const std::bad_alloc&) {
+        m_strError = SystemReason(ENOMEM);
+    }
     return m_tree != nullptr;
 }
 
@@ -372,6 +409,7 @@ bool CXmlDocument::Load(const std::wstring& path)
 // again, and most documents are not used after their save.
 bool CXmlDocument::Save(const std::wstring& path)
 {
+    m_strError.clear();
     xmlDocPtr tree = CurrentTree();
     if (!tree)
         return false;
@@ -391,5 +429,11 @@ bool CXmlDocument::Save(const std::wstring& path)
     const char* bytes = reinterpret_cast<const char*>(text);
     m_savedText.assign(bytes, static_cast<std::size_t>(size));
     m_tree.reset();
-    return ReplaceFile(ToFilePath(path), bytes, static_cast<std::size_t>(size));
+    std::string error;
+    const bool replaced = exe::ReplaceFileContents(
+        std::filesystem::path(ToFilePath(path)), kSaveTempPrefix,
+        [&](int fd) { return exe::WriteAll(fd, bytes, static_cast<std::size_t>(size)); }, &error);
+    if (!replaced)
+        m_strError = com::Utf8ToWide(error);
+    return replaced;
 }

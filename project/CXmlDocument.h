@@ -10,6 +10,7 @@
 // document's operations refuse it rather than change a tree that will never be written.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,21 +47,37 @@ public:
     // nullopt when the attribute is absent; an empty text when it is present but empty.
     std::optional<std::wstring> GetAttribute(const XmlNode& element, std::wstring_view name) const;
 
+    // Copies the attributes and the whole subtree below the source element into the element,
+    // after what it holds already; false when either is no element.
+    bool CopyContent(const XmlNode& element, const CXmlDocument& source, const XmlNode& sourceElement);
+
     XmlNode FirstChild(const XmlNode& node) const;
     XmlNode NextSibling(const XmlNode& node) const;
     // The document's last child: the root element unless something follows it in the file.
     XmlNode LastChild() const;
+    // The root element, also when a comment or processing instruction follows it.
+    XmlNode RootElement() const;
 
     // An element's tag name; for any other node a "#..." name that no element can have.
     std::wstring NodeName(const XmlNode& node) const;
 
-    // Parses a local file. Never resolves external entities, loads a DTD or touches the network.
+    // Parses a local regular file of at most kMaxFileSize bytes; anything else (a folder, a pipe,
+    // a device) is refused without reading from it. Never resolves external entities, loads a
+    // DTD or touches the network.
     bool Load(const std::wstring& path);
 
     // Re-indents the document, takes the re-indented tree as its own and writes it as UTF-8.
     // Elements without child elements lose their text. The file is replaced only by a complete
-    // new one; the previous file survives any failure and keeps its permissions.
+    // new one, through a symbolic link to the file it names; the previous file survives any
+    // failure and keeps its permissions. A read-only file is not replaced.
     bool Save(const std::wstring& path);
+
+    // Why the last Load or Save failed, for the user: the system's or the parser's reason, with
+    // the line of a parse error. Empty after a success.
+    const std::wstring& LastError() const { return m_strError; }
+
+    // Far beyond any project, small enough to be held in memory with its tree.
+    static constexpr std::size_t kMaxFileSize = std::size_t{256} << 20;
 
 private:
     bool Owns(const XmlNode& node) const;
@@ -71,4 +88,5 @@ private:
     mutable std::shared_ptr<_xmlDoc> m_tree;
     // The text of the last save, parsed into the tree only when the document is used again.
     mutable std::string m_savedText;
+    std::wstring m_strError;
 };

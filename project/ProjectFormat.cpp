@@ -197,4 +197,14 @@ std::wstring AutosaveFileName(std::wstring_view projectPath)
     return PathFileName(projectPath) + std::wstring(kAutosaveSuffix);
 }
 
+int BoundedCoordinate(int value)
+{
+    return std::clamp(value, -kCoordinateLimit, kCoordinateLimit);
+}
+
+int BoundedSize(int value, int fallback)
+{
+    return value <= 0 ? fallback : std::min(value, kCoordinateLimit);
+}
+
 }  // namespace ProjectXml

@@ -107,9 +107,16 @@ inline constexpr std::wstring_view Caption = L"Caption";
 inline constexpr std::wstring_view Property = L"Property";
 }  // namespace BindingAttr
 
-// What the reader takes when "Width" or "height" is absent, empty or 0.
+// What the reader takes when "Width" or "height" is absent, empty, 0 or negative.
 inline constexpr int kDefaultComponentWidth = kCollapsedBoxWidth;
 inline constexpr int kDefaultComponentHeight = 52;
+
+// Coordinates and sizes read from a file are held within this bound: far beyond any page, and
+// small enough that the sum or difference of two of them never overflows.
+inline constexpr int kCoordinateLimit = 1 << 24;
+int BoundedCoordinate(int value);
+// A size of 0 or less gives the fallback.
+int BoundedSize(int value, int fallback);
 
 // --- Version ----------------------------------------------------------------------------------
 

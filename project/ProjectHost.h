@@ -70,6 +70,8 @@ public:
 
     // The view each page shows now, in page-table order; null where a page has none.
     virtual HostView* CurrentView(const PageRecord& page) = 0;
+    // The page's bounds as its frame shows them now.
+    virtual win::RECT PageBounds(const PageRecord& page) = 0;
     // A new hidden page with its record at the end of the page table; null when none was made.
     virtual ProjectPage* NewPage() = 0;
 

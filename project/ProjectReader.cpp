@@ -64,8 +64,6 @@ GuidAttribute ReadGuid(const CXmlDocument& document, const XmlNode& element, std
 
 bool IsElement(const CXmlDocument& document, const XmlNode& node) { return !document.NodeName(node).starts_with(L'#'); }
 
-bool IsContactNumber(int number) { return number >= 1 && number <= kContactSlots; }
-
 // A file names a library component: its class id must be the class of its ProgID.
 bool IsClassOf(const Guid& clsid, const std::wstring& progId) {
     try {
@@ -82,13 +80,6 @@ bool TrySet(ControlWindow& control, com::DISPID dispid, com::Variant value) {
     } catch (const com::ComError&) {
         return false;
     }
-}
-
-int Negated(int value) { return value == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : -value; }
-
-int SaturatedSum(int a, int b) {
-    const std::int64_t sum = static_cast<std::int64_t>(a) + b;
-    return static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 std::wstring CaptionText(std::wstring caption) {
@@ -137,22 +128,34 @@ bool JoinLink(int first, int second, int firstContact, int secondContact) {
 // ---- The project ----
 
 void CProjectReader::ReadProject(const std::wstring& path) {
-    BeginRead();
-    CXmlDocument document;
-    if (!LoadDocument(document, path)) {
-        WriteLog(LoadResString(IDS_PROJECT_OPEN_ERROR));
-        EndRead();
-        return;
-    }
-    m_strPath = path;
-    const XmlNode root = document.LastChild();
-    m_strVersion = NonEmpty(document, root, ProjectAttr::ProjectXMLVersion).value_or(L"");
+    if (Open(path)) Read();
+}
+
+bool CProjectReader::Open(const std::wstring& path) {
+    if (!m_document.Load(path)) return Refuse(path, m_document.LastError());
+    const XmlNode root = m_document.RootElement();
+    if (m_document.NodeName(root) != Element::Project) return Refuse(path, LoadResString(IDS_NOT_A_PROJECT));
+    m_strVersion = NonEmpty(m_document, root, ProjectAttr::ProjectXMLVersion).value_or(L"");
     if (!IsReadableVersion(m_strVersion)) {
         ShowMessage(LoadResString(IDS_PROJECT_NEWER) + L" (" + m_strVersion + L")\n " + LoadResString(IDS_THAN) +
                     L" QUORVEL (" + std::wstring(kProjectXMLVersion) + L").");
-        EndRead();
-        return;
+        return false;
     }
+    m_strPath = path;
+    return true;
+}
+
+// The user sees which file could not be read and why; the log keeps the program's own line.
+bool CProjectReader::Refuse(const std::wstring& path, const std::wstring& reason) {
+    WriteLog(LoadResString(IDS_PROJECT_OPEN_ERROR));
+    ShowMessage(LoadResString(IDS_PROJECT_OPEN_ERROR) + L": " + path + L"\n" + reason);
+    return false;
+}
+
+void CProjectReader::Read() {
+    CXmlDocument& document = m_document;
+    BeginRead();
+    const XmlNode root = document.RootElement();
     ReserveComponents(document, root);
     ReadCompileParams(document, root);
     if (const std::optional<std::wstring> check = NonEmpty(document, root, ProjectAttr::CheckConfiguration))
@@ -161,11 +164,21 @@ void CProjectReader::ReadProject(const std::wstring& path) {
     m_nLoadedElements = 0;
     ReadRootChildren(document, root);
     FinishRead();
+    ReportUnknownClasses();
 }
 
-// Only a well-formed file with the project root is read.
-bool CProjectReader::LoadDocument(CXmlDocument& document, const std::wstring& path) {
-    return document.Load(path) && document.NodeName(document.LastChild()) == Element::Project;
+int CProjectReader::SkippedComponents() const {
+    int count = 0;
+    for (const auto& [progId, skipped] : m_UnknownClasses) count += skipped;
+    return count;
+}
+
+// One message for the whole file, naming each class once.
+void CProjectReader::ReportUnknownClasses() {
+    if (m_UnknownClasses.empty()) return;
+    std::wstring names;
+    for (const auto& [progId, skipped] : m_UnknownClasses) names += (names.empty() ? L"" : L", ") + progId;
+    ShowMessage(LoadResString(IDS_UNKNOWN_CLASSES) + L": " + names + L" (" + std::to_wstring(SkippedComponents()) + L")");
 }
 
 void CProjectReader::BeginRead() {
@@ -175,14 +188,6 @@ void CProjectReader::BeginRead() {
     m_host.ShowProgress(LoadResString(IDS_LOADING_COMPONENTS));
     m_bLinksStarted = false;
     m_nLoadedLinks = 0;
-}
-
-void CProjectReader::EndRead() {
-    Common().m_bLoadingProject = 0;
-    m_host.SetBusy(false);
-    m_host.SetProgressText(LoadResString(IDS_STATUS_LINE));
-    m_host.HideProgress();
-    m_host.SetPageTabs(true);
 }
 
 void CProjectReader::FinishRead() {
@@ -329,8 +334,12 @@ ProjectPage* CProjectReader::ReadPageElement(CXmlDocument& document, const XmlNo
     if (const auto value = NonEmpty(document, element, PageAttr::ForeColor))
         record.m_crGridColor = static_cast<win::COLORREF>(ParseInt32(*value));
     page->ApplyPageLook(record);
-    page->PlaceView({IntOr(document, element, PageAttr::Left, 0), IntOr(document, element, PageAttr::Top, 0),
-                     IntOr(document, element, PageAttr::Right, 0), IntOr(document, element, PageAttr::Bottom, 0)});
+    const int left = BoundedCoordinate(IntOr(document, element, PageAttr::Left, 0));
+    const int top = BoundedCoordinate(IntOr(document, element, PageAttr::Top, 0));
+    // A page is never turned inside out.
+    record.m_rcBounds = {left, top, std::max(left, BoundedCoordinate(IntOr(document, element, PageAttr::Right, 0))),
+                         std::max(top, BoundedCoordinate(IntOr(document, element, PageAttr::Bottom, 0)))};
+    page->PlaceView(record.m_rcBounds);
     win::PostMessage(m_host.PropertiesPane(), win::WM_APP_PROPERTY_CHANGED, 0, 0);
     return page;
 }
@@ -426,6 +435,7 @@ void CProjectReader::ReadComponentElement(CXmlDocument& document, const XmlNode&
     if (!IsClassOf(*clsid, *progId)) {
         WriteLog(LoadResString(IDS_COMPONENT) + L" " + *progId + L" " + LoadResString(IDS_NOT_LOADED_FROM_PROJECT) +
                  L" " + m_strPath);
+        ++m_UnknownClasses[*progId];
         return;
     }
     const std::size_t before = Common().m_Components.size();
@@ -518,20 +528,18 @@ void CProjectReader::ReadCommonAttributes(CXmlDocument& document, const XmlNode&
     if (const std::optional<std::wstring> help = document.GetAttribute(element, ComponentAttr::HelpString); help && window)
         TrySet(*control, dispid::DISPID_KYN_HELP_STRING, *help);
 
-    int width = IntOr(document, element, ComponentAttr::Width, 0);
-    int height = IntOr(document, element, ComponentAttr::Height, 0);
-    if (width == 0) width = kDefaultComponentWidth;
-    if (height == 0) height = kDefaultComponentHeight;
-    const int left = IntOr(document, element, ComponentAttr::Left, 0);
-    const int fileTop = IntOr(document, element, ComponentAttr::Top, 0);
-    const int top = operate ? fileTop : Negated(fileTop);
+    const int width = BoundedSize(IntOr(document, element, ComponentAttr::Width, 0), kDefaultComponentWidth);
+    const int height = BoundedSize(IntOr(document, element, ComponentAttr::Height, 0), kDefaultComponentHeight);
+    const int left = BoundedCoordinate(IntOr(document, element, ComponentAttr::Left, 0));
+    const int fileTop = BoundedCoordinate(IntOr(document, element, ComponentAttr::Top, 0));
+    const int top = operate ? fileTop : -fileTop;
     record.m_pHostView = view;
     record.m_nSortIndex = IntOr(document, element, ComponentAttr::SortIndex, 0);
     if (operate && window && view) {
         const win::POINT scroll = view->GetScrollPosition();
-        win::MoveWindow(window, SaturatedSum(left, -scroll.x), SaturatedSum(top, -scroll.y), width, height, win::TRUE);
+        win::MoveWindow(window, left - scroll.x, top - scroll.y, width, height, win::TRUE);
     }
-    record.m_rcBox = {left, top, SaturatedSum(left, width), SaturatedSum(top, height)};
+    record.m_rcBox = {left, top, left + width, top + height};
     record.m_rcDisplayBox = record.m_rcBox;
     if (operate && window) {
         TrySet(*control, dispid::DISPID_KYN_SAVED_LEFT, left);

@@ -8,23 +8,31 @@
 // a component is skipped whole, so no half-made record or link is left behind.
 #pragma once
 
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <utility>
 
 #include "platform/com/Guid.h"
+#include "project/CXmlDocument.h"
 
-class CXmlDocument;
 class HostView;
 class ProjectHost;
 class ProjectPage;
-class XmlNode;
 
 class CProjectReader {
 public:
     explicit CProjectReader(ProjectHost& host) : m_host(host) {}
 
+    // Open, then Read when the file is a readable project.
     void ReadProject(const std::wstring& path);
+    // Loads the file and checks that it is a project of a version this program reads. A file that
+    // is not is refused with a message naming it and the reason; nothing in the model changes.
+    bool Open(const std::wstring& path);
+    // Reads the opened project into the model and its pages.
+    void Read();
+    // The components of the last read whose class could not be created.
+    int SkippedComponents() const;
     // Creates one page and applies the page attributes; null when no page could be made.
     ProjectPage* ReadPageElement(CXmlDocument& document, const XmlNode& element, const std::wstring& name);
     ProjectPage* SetLastPageName(const std::wstring& name);
@@ -40,9 +48,9 @@ public:
 private:
     struct LinkHosts;
 
-    bool LoadDocument(CXmlDocument& document, const std::wstring& path);
+    bool Refuse(const std::wstring& path, const std::wstring& reason);
+    void ReportUnknownClasses();
     void BeginRead();
-    void EndRead();
     void FinishRead();
     void ReserveComponents(CXmlDocument& document, const XmlNode& root);
     void ReadCompileParams(CXmlDocument& document, const XmlNode& root);
@@ -62,6 +70,7 @@ private:
     void WriteLog(const std::wstring& text);
 
     ProjectHost& m_host;
+    CXmlDocument m_document;
     std::wstring m_strPath;          // the file being read, for the log
     std::wstring m_strVersion;
     int m_nComponentCount = 0;
@@ -71,4 +80,6 @@ private:
     bool m_bLinksStarted = false;
     // Operate and design instance by GUID, for the links of one run.
     std::unordered_map<com::Guid, std::pair<int, int>> m_LinkHosts;
+    // Components skipped because their class could not be created, by ProgID.
+    std::map<std::wstring, int> m_UnknownClasses;
 };

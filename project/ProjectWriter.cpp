@@ -58,16 +58,17 @@ void SetBool(CXmlDocument& document, const XmlNode& element, std::wstring_view n
     document.SetAttribute(element, name, FormatBool(value));
 }
 
-void WritePageAttributes(CXmlDocument& document, const XmlNode& element, const PageRecord& page) {
+void WritePageAttributes(CXmlDocument& document, const XmlNode& element, const PageRecord& page,
+                         const win::RECT& bounds) {
     document.SetAttribute(element, PageAttr::Name, page.m_strName);
     SetBool(document, element, PageAttr::StartVisibility, page.m_bVisibleAtStart != 0);
     SetInteger(document, element, PageAttr::BackColor, static_cast<std::int32_t>(page.m_crBackColor));
     SetInteger(document, element, PageAttr::ForeColor, static_cast<std::int32_t>(page.m_crGridColor));
     SetBool(document, element, PageAttr::CoordinateGrid, page.m_bGrid != 0);
-    SetInteger(document, element, PageAttr::Top, page.m_rcBounds.top);
-    SetInteger(document, element, PageAttr::Bottom, page.m_rcBounds.bottom);
-    SetInteger(document, element, PageAttr::Left, page.m_rcBounds.left);
-    SetInteger(document, element, PageAttr::Right, page.m_rcBounds.right);
+    SetInteger(document, element, PageAttr::Top, bounds.top);
+    SetInteger(document, element, PageAttr::Bottom, bounds.bottom);
+    SetInteger(document, element, PageAttr::Left, bounds.left);
+    SetInteger(document, element, PageAttr::Right, bounds.right);
 }
 
 void WriteLinkAttributes(CXmlDocument& document, const XmlNode& element, const LinkRecord& link) {
@@ -79,11 +80,12 @@ void WriteLinkAttributes(CXmlDocument& document, const XmlNode& element, const L
     SetBool(document, element, ConnectionLinkAttr::IsVertical, link.m_bManage != 0);
 }
 
+void ShowMessage(const std::wstring& text) {
+    if (CFrameInterface* frame = Common().m_pFrame) frame->ShowMessageBox(text, L"");
+}
+
 void ShowOutdatedComponent(const std::wstring& progId) {
-    if (CFrameInterface* frame = Common().m_pFrame)
-        frame->ShowMessageBox(LoadResString(IDS_COMPONENT_OUTDATED) + L": " + progId + L". " +
-                                  LoadResString(IDS_PROPERTY_NOT_SUPPORTED),
-                              L"");
+    ShowMessage(LoadResString(IDS_COMPONENT_OUTDATED) + L": " + progId + L". " + LoadResString(IDS_PROPERTY_NOT_SUPPORTED));
 }
 
 }  // namespace
@@ -97,8 +99,12 @@ bool CProjectWriter::SaveProject(const std::wstring& path) {
         EndSave(false, IDS_CANNOT_SAVE_PROJECT);
         return false;
     }
-    const bool written = document.Save(AdjustProjectPath(path));
+    const std::wstring target = AdjustProjectPath(path);
+    const bool written = document.Save(target);
     EndSave(written, IDS_CANNOT_SAVE_PROJECT_FILE);
+    // A save the user counts on must not fail unseen.
+    if (!written && !document.LastError().empty())
+        ShowMessage(LoadResString(IDS_CANNOT_SAVE_PROJECT_FILE) + L": " + target + L"\n" + document.LastError());
     return written;
 }
 
@@ -159,7 +165,7 @@ void CProjectWriter::WritePages(CXmlDocument& document, const XmlNode& root) {
     };
     for (const PageRecord& page : model.m_Pages) {
         const XmlNode pageElement = document.AddElement(root, Element::Page);
-        WritePageAttributes(document, pageElement, page);
+        WritePageAttributes(document, pageElement, page, m_host.PageBounds(page));
         for (std::size_t i = 0; i < model.m_Components.size(); ++i) {
             const ComponentRecord& record = model.m_Components[i];
             if (written[i] || !IsOnPage(record, page)) continue;

@@ -195,3 +195,15 @@ inline constexpr std::uint32_t IDS_LIBRARY_OPEN_ERROR         = 592;
 inline constexpr std::uint32_t IDS_XML_OPEN_ERROR             = 593;
 inline constexpr std::uint32_t IDS_SERVER_CONNECTION_LOST     = 597; // "Пропала связь с KYN-сервером"
 inline constexpr std::uint32_t IDS_CANNOT_SAVE_PROFILE        = 640; // the profile file cannot be written
+
+// Texts of this program's own, beyond the string table it inherited: reasons a project file
+// cannot be read or written, and the questions that keep a project from losing components.
+inline constexpr std::uint32_t IDS_NOT_A_REGULAR_FILE         = 1000; // "Это не обычный файл"
+inline constexpr std::uint32_t IDS_FILE_TOO_LARGE             = 1001;
+inline constexpr std::uint32_t IDS_FILE_EMPTY                 = 1002;
+inline constexpr std::uint32_t IDS_NOT_WELL_FORMED            = 1003;
+inline constexpr std::uint32_t IDS_LINE                       = 1004; // "строка"
+inline constexpr std::uint32_t IDS_UNKNOWN_CLASSES            = 1005;
+inline constexpr std::uint32_t IDS_SAVE_WITHOUT_COMPONENTS    = 1006;
+inline constexpr std::uint32_t IDS_NO_CERTIFICATES            = 1007;
+inline constexpr std::uint32_t IDS_NOT_A_PROJECT              = 1008;

@@ -139,7 +139,7 @@ void CChildFrame::OnSetFocus() {
 
 void CChildFrame::OnClose() {
     CCommon& common = Common();
-    switch (DecidePageClose(common.m_bProjectRunning, common.m_bClosingAllPages, CountLiveComponents())) {
+    switch (DecidePageClose(common.m_bProjectRunning, common.m_bClosingProject, CountLiveComponents())) {
     case PageCloseStep::Ignore: return;
     case PageCloseStep::Ask:
         if (!ConfirmPageDelete(m_hWnd)) return;

@@ -18,9 +18,9 @@ int FindPageIndex(const std::vector<PageRecord>& pages, const CChildFrame* frame
     return -1;
 }
 
-PageCloseStep DecidePageClose(bool projectRunning, bool closingAllPages, int liveComponents) {
+PageCloseStep DecidePageClose(bool projectRunning, bool closingProject, int liveComponents) {
     if (projectRunning) return PageCloseStep::Ignore;
-    if (!closingAllPages && liveComponents == 0) return PageCloseStep::Ask;
+    if (!closingProject && liveComponents == 0) return PageCloseStep::Ask;
     return PageCloseStep::Close;
 }
 

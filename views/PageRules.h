@@ -20,7 +20,7 @@ enum class PageCloseStep {
     Ask,       // an empty page: only a confirmed question deletes it
     Close,     // a page with live components, or every page closes together
 };
-PageCloseStep DecidePageClose(bool projectRunning, bool closingAllPages, int liveComponents);
+PageCloseStep DecidePageClose(bool projectRunning, bool closingProject, int liveComponents);
 
 // After the record at removedIndex was erased: the frame now at that place (the new last one
 // when the closed page was last), null when no page remains.

@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
         Common().DestroyAllComponents();
         Common().m_Components.clear();
         Common().m_Links.clear();
-        Common().m_bClosingAllPages = 1;
+        Common().m_bClosingProject = 1;
         win::SendMessage(g_page->GetSafeHwnd(), win::WM_CLOSE);
         g_host.parent->Destroy();
         Pump();

@@ -5,7 +5,13 @@
 #include <cstring>
 #include <fstream>
 #include <system_error>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/exe/FileReplace.h"
 
 namespace exe {
 
@@ -45,24 +51,16 @@ void SetError(std::string* error, std::string text)
         *error = std::move(text);
 }
 
-bool CopyPrefix(std::ifstream& in, std::ofstream& out, std::uint64_t count)
+bool CopyPrefix(std::ifstream& in, int fd, std::uint64_t count)
 {
     char buffer[64 * 1024];
     while (count > 0) {
         const auto chunk = static_cast<std::streamsize>(std::min<std::uint64_t>(count, sizeof(buffer)));
-        if (!in.read(buffer, chunk) || !out.write(buffer, chunk))
+        if (!in.read(buffer, chunk) || !WriteAll(fd, buffer, static_cast<std::size_t>(chunk)))
             return false;
         count -= static_cast<std::uint64_t>(chunk);
     }
     return true;
-}
-
-// A temporary name beside the target, so that the final rename stays on one file system.
-std::filesystem::path TemporaryBeside(const std::filesystem::path& target)
-{
-    std::filesystem::path temporary = target;
-    temporary += ".part-" + std::to_string(::getpid());
-    return temporary;
 }
 
 } // namespace
@@ -104,40 +102,21 @@ std::optional<std::vector<std::uint8_t>> ReadResource(const std::filesystem::pat
 bool WriteWithResource(const std::filesystem::path& source, const std::filesystem::path& target,
                        std::uint32_t id, const std::vector<std::uint8_t>& data, std::string* error)
 {
-    std::error_code fsError;
-    const std::uint64_t sourceSize = std::filesystem::file_size(source, fsError);
-    if (fsError) {
-        SetError(error, "cannot read " + source.string() + ": " + fsError.message());
+    struct stat sourceInfo {};
+    if (::stat(source.c_str(), &sourceInfo) != 0) {
+        SetError(error, "cannot read " + source.string() + ": " + std::strerror(errno));
         return false;
     }
     const auto oldTrailer = FindTrailer(source);
-    const std::uint64_t imageSize = oldTrailer ? oldTrailer->offset : sourceSize;
-
-    const std::filesystem::path temporary = TemporaryBeside(target);
-    {
-        std::ifstream in(source, std::ios::binary);
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        const std::string footer = FormatFooter(id, data.size());
-        const bool written = in && out && CopyPrefix(in, out, imageSize) &&
-                             out.write(reinterpret_cast<const char*>(data.data()),
-                                       static_cast<std::streamsize>(data.size())) &&
-                             out.write(footer.data(), static_cast<std::streamsize>(footer.size())) &&
-                             out.flush();
-        if (!written) {
-            out.close();
-            std::filesystem::remove(temporary, fsError);
-            SetError(error, "cannot write " + temporary.string());
-            return false;
-        }
-    }
-    std::filesystem::permissions(temporary, std::filesystem::status(source).permissions(), fsError);
-    std::filesystem::rename(temporary, target, fsError);
-    if (fsError) {
-        std::filesystem::remove(temporary, fsError);
-        SetError(error, "cannot replace " + target.string());
-        return false;
-    }
-    return true;
+    const std::uint64_t imageSize = oldTrailer ? oldTrailer->offset : static_cast<std::uint64_t>(sourceInfo.st_size);
+    std::ifstream in(source, std::ios::binary);
+    const std::string footer = FormatFooter(id, data.size());
+    const auto write = [&](int fd) {
+        return in && CopyPrefix(in, fd, imageSize) && WriteAll(fd, data.data(), data.size()) &&
+               WriteAll(fd, footer.data(), footer.size());
+    };
+    return ReplaceFileContents(target, target.filename().string() + ".part-", write, error,
+                               static_cast<int>(sourceInfo.st_mode & 07777));
 }
 
 } // namespace exe

@@ -51,7 +51,9 @@ protected:
 
     const XDisplay m_display;
     const ProgramFolders m_folders;
-    const std::vector<std::string> m_environment = ChildEnvironment({}, {"NO_AT_BRIDGE=1"});
+    // The component library of the build, as an installed program finds its own.
+    const std::vector<std::string> m_environment =
+        ChildEnvironment({}, {"NO_AT_BRIDGE=1", "QUORVEL_SCADA_DIR=" QUORVEL_SCADA_DIR});
 };
 
 TEST_F(BuiltProgram, OpensItsEmbeddedProjectAndRemovesTheExtractWhenItCloses)

@@ -179,11 +179,18 @@ TEST(CloseWhileBusy, SavesACompiledConfigurationFirstAndThenStaysOpen)
     CloseState state;
     state.compiledProject = true;
     state.saveConfigOnClose = true;
+    state.startLoaded = true;
     state.busy = true;
     state.configurationPath = L"/c/plant1.kcfg";
     RecordingHost host;
     EXPECT_EQ(RunCloseSequence(state, host), CloseOutcome::StaysOpen);
     EXPECT_EQ(host.steps, std::vector<std::wstring>{L"SaveConfiguration:/c/plant1.kcfg"});
+
+    // A start that read nothing would save an empty project under the right identity.
+    state.startLoaded = false;
+    RecordingHost unloaded;
+    RunCloseSequence(state, unloaded);
+    EXPECT_FALSE(unloaded.Did(L"SaveConfiguration:/c/plant1.kcfg"));
 }
 
 TEST(CloseWhileLoading, DoesNotSaveAHalfReadConfiguration)
@@ -191,6 +198,7 @@ TEST(CloseWhileLoading, DoesNotSaveAHalfReadConfiguration)
     CloseState state;
     state.compiledProject = true;
     state.saveConfigOnClose = true;
+    state.startLoaded = true;
     state.loadingProject = true;
     state.busy = true;
     RecordingHost host;

@@ -35,7 +35,9 @@ struct FileLog {
 class RecordingFiles : public ProjectFiles {
 public:
     explicit RecordingFiles(FileLog& log) : m_log(log) {}
-    void Read(const std::wstring&) override {}
+    bool Load(const std::wstring&) override { return false; }
+    bool Read(const std::wstring&) override { return false; }
+    void Forget() override {}
     bool Write(const std::wstring& path) override
     {
         m_log.written.push_back(path);
@@ -302,6 +304,10 @@ TEST_F(MainFrameCreation, PassesTheOtherPartsMessagesToTheirHandlers)
 // The program's own project files: the frame reads a project into pages through the reader.
 class MainFrameOpen : public testing::Test {
 protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(com::ClassRegistry::Instance().LoadModules(QUORVEL_SCADA_DIR).errors.empty());
+    }
     void SetUp() override
     {
         ResetCommon();

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ProjectFixture.h"
+#include "project/ProjectFormat.h"
 #include "model/ComponentDispids.h"
 #include "model/ControlWindow.h"
 #include "platform/win/Messages.h"
@@ -128,9 +129,10 @@ TEST_F(ComponentElementTest, CommonAttributesGiveTheRecordAndTheControl) {
              EXPECT_FALSE(f.properties[dispid::DISPID_KYN_VISIBLE_AT_RUNTIME].ToBool());
              EXPECT_EQ(f.properties[dispid::DISPID_KYN_HELP_STRING].ToWString(), L"help & more");
          }},
-        {"extreme top", {{"IsOperatorView", "False"}, {"Top", "-2147483648"}, {"Left", "2147483647"}},
+        {"extreme position is bounded", {{"IsOperatorView", "False"}, {"Top", "-2147483648"}, {"Left", "2147483647"}},
          [](const ComponentRecord& r, FakeComponent&) {
-             EXPECT_EQ(r.m_rcBox, (win::RECT{2147483647, 2147483647, 2147483647, 2147483647}));
+             const int limit = ProjectXml::kCoordinateLimit;
+             EXPECT_EQ(r.m_rcBox, (win::RECT{limit, limit, limit + 80, limit + 60}));
          }},
     };
     for (const auto& c : cases) {

@@ -125,10 +125,7 @@ int FakePage::Index() const {
 
 int FakePage::SetPageName(const std::wstring&) { return Index(); }
 
-// The view keeps its page record's bounds.
-void FakePage::PlaceView(const win::RECT& bounds) {
-    if (Index() >= 0) Common().m_Pages[Index()].m_rcBounds = bounds;
-}
+void FakePage::PlaceView(const win::RECT& bounds) { placed = bounds; }
 
 void FakePage::CreateGroupComment() {
     ComponentRecord& record = Common().m_Components.emplace_back();

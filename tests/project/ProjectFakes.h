@@ -109,6 +109,7 @@ public:
     FakeView design;
     FakeView operate;
     PageRecord appliedLook;
+    win::RECT placed{};
 };
 
 class FakeHost : public ProjectHost, public CFrameInterface, public win::MessageHandler {
@@ -129,6 +130,8 @@ public:
     void SaveConfiguration(CXmlDocument&, const XmlNode&) override { ++configurationsSaved; }
     void LoadConfiguration(CXmlDocument&, const XmlNode&) override { ++configurationsLoaded; }
     HostView* CurrentView(const PageRecord& page) override;
+    // A fake page shows the bounds its record holds.
+    win::RECT PageBounds(const PageRecord& page) override { return page.m_rcBounds; }
     ProjectPage* NewPage() override;
     void SetPageTabs(bool on) override { pageTabs = on; }
     win::HWND PropertiesPane() override { return hwnd; }

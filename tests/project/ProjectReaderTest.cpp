@@ -1,12 +1,16 @@
 // The project reader: whole files, damaged files, versions, links and the compile parameters.
 #include "ProjectFixture.h"
 #include "model/ControlWindow.h"
+#include "project/ProjectFormat.h"
+#include "project/ProjectReader.h"
 #include "project/StartupSettings.h"
 #include "res/StringIds.h"
 #include "res/Strings.h"
 
 namespace project_test {
 namespace {
+
+using ProjectXml::kCoordinateLimit;
 
 std::string Guid() { return Utf8(com::Guid::Create().ToString()); }
 
@@ -47,7 +51,7 @@ protected:
         EXPECT_FALSE(host.busy);
         EXPECT_EQ(model().m_bLoadingProject, 0);
         EXPECT_TRUE(host.pageTabs);
-        EXPECT_EQ(host.progress.back(), L"hide");
+        EXPECT_TRUE(host.progress.empty());
         EXPECT_TRUE(host.steps.empty());
     }
 };
@@ -70,9 +74,63 @@ TEST_F(ProjectReaderTest, DamagedFilesAreLoggedAndChangeNothing) {
         host.pages.clear();
         host.log.clear();
         OpenSomething();
+        host.messageBoxes.clear();
         ReadText(c.text);
         EXPECT_EQ(host.log, (std::vector<std::wstring>{LoadResString(IDS_PROJECT_OPEN_ERROR)}));
+        // The user is told which file and why, not only the log.
+        const std::wstring named = LoadResString(IDS_PROJECT_OPEN_ERROR) + L": " + folder.File("project.kpx") + L"\n";
+        ASSERT_EQ(host.messageBoxes.size(), 1u);
+        EXPECT_TRUE(host.messageBoxes[0].starts_with(named)) << host.messageBoxes[0];
+        EXPECT_GT(host.messageBoxes[0].size(), named.size());
         ExpectOpenProjectUnchanged();
+    }
+}
+
+TEST_F(ProjectReaderTest, AProjectFollowedByACommentIsRead) {
+    ReadText(Project(PageOf(Pair(Guid()))) + "<!-- saved by hand -->\n<?end?>\n");
+    EXPECT_EQ(model().m_Pages.size(), 1u);
+    EXPECT_EQ(model().m_Components.size(), 2u);
+}
+
+// Components of a class that cannot be created are named once, with their number, and counted
+// so that a save can ask before the file loses them.
+TEST_F(ProjectReaderTest, ComponentsOfUnknownClassesAreReportedInOneMessage) {
+    const std::string clsid = Utf8(com::Guid::Create().ToString());
+    auto unknown = [&](const char* progId, bool operate) {
+        return "<Component GUID=\"" + Guid() + "\" ProgID=\"" + progId + "\" CLSID=\"" + clsid +
+               "\" IsOperatorView=\"" + (operate ? "True" : "False") + "\"/>";
+    };
+    CProjectReader reader(host);
+    reader.ReadProject(Write("project.kpx", Project(PageOf(Pair(Guid()) + unknown("KYN.Gone.1", true) +
+                                                           unknown("KYN.Gone.1", false) + unknown("KYN.Lost.1", true))))
+                           .wstring());
+    EXPECT_EQ(model().m_Components.size(), 2u);
+    EXPECT_EQ(reader.SkippedComponents(), 3);
+    EXPECT_EQ(host.messageBoxes,
+              (std::vector<std::wstring>{LoadResString(IDS_UNKNOWN_CLASSES) + L": KYN.Gone.1, KYN.Lost.1 (3)"}));
+}
+
+// Values that reach geometry stay within bounds: no mirrored boxes, no overflowing edges.
+TEST_F(ProjectReaderTest, SizesAndPositionsFromTheFileAreBounded) {
+    const struct {
+        const char* attributes;
+        win::RECT box;
+    } cases[] = {
+        {"Width=\"-40\" height=\"-10\" Left=\"5\" Top=\"7\"", {5, 7, 5 + 62, 7 + 52}},
+        {"Width=\"2147483647\" height=\"3\" Left=\"2147483647\" Top=\"-2147483648\"",
+         {kCoordinateLimit, -kCoordinateLimit, 2 * kCoordinateLimit, -kCoordinateLimit + 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        ResetCommon();
+        model().m_pFrame = &host;
+        host.pages.clear();
+        ReadText(Project(PageOf("<Component GUID=\"" + Guid() + "\" ProgID=\"" + Utf8(kFakeProgId) + "\" CLSID=\"" +
+                                    ClassText(kFakeProgId) + "\" IsOperatorView=\"True\" " + c.attributes + "/>",
+                                "name=\"P\" Left=\"2147483647\" Right=\"-5\" Top=\"0\" Bottom=\"2147483647\"")));
+        ASSERT_EQ(model().m_Components.size(), 1u);
+        EXPECT_EQ(model().m_Components[0].m_rcBox, c.box);
+        EXPECT_EQ(model().m_Pages[0].m_rcBounds, (win::RECT{kCoordinateLimit, 0, kCoordinateLimit, kCoordinateLimit}));
     }
 }
 

@@ -8,6 +8,8 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -34,6 +36,12 @@ protected:
         WriteBytes(m_folder.Path() / "in.xml", xml);
         EXPECT_TRUE(doc.Load(m_folder.File("in.xml")));
         return doc.LastChild();
+    }
+
+    XmlNode LoadFirstChild(CXmlDocument& doc, const std::string& xml)
+    {
+        LoadText(doc, xml);
+        return doc.FirstChild(doc.RootElement());
     }
 
     TempFolder m_folder;
@@ -286,6 +294,105 @@ TEST_F(XmlDocumentTest, LoadRefusesFilesThatAreNotWellFormed)
         EXPECT_FALSE(doc.Load(m_folder.File("bad.kpx"))) << text;
         EXPECT_FALSE(doc.LastChild()) << text;
     }
+}
+
+// Nothing but a regular file of bounded size is read, and nothing blocks or throws: a pipe
+// without a writer, an endless device, a folder, a huge sparse file.
+TEST_F(XmlDocumentTest, LoadRefusesWhatIsNoRegularFileOfBoundedSizeWithAReason)
+{
+    const std::filesystem::path folder = m_folder.Path();
+    ASSERT_EQ(mkfifo((folder / "pipe.kpx").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder / "zero.kpx");
+    std::filesystem::create_directory(folder / "folder.kpx");
+    WriteBytes(folder / "huge.kpx", "<Project/>");
+    std::filesystem::resize_file(folder / "huge.kpx", CXmlDocument::kMaxFileSize + 1);
+    WriteBytes(folder / "empty.kpx", "");
+
+    for (const char* name : {"pipe.kpx", "zero.kpx", "folder.kpx", "huge.kpx", "empty.kpx", "missing.kpx"}) {
+        CXmlDocument doc;
+        EXPECT_FALSE(doc.Load((folder / name).wstring())) << name;
+        EXPECT_FALSE(doc.LastError().empty()) << name;
+        EXPECT_FALSE(doc.LastChild()) << name;
+    }
+}
+
+TEST_F(XmlDocumentTest, AParseErrorGivesTheParsersReasonAndLine)
+{
+    WriteBytes(m_folder.Path() / "cut.kpx", "<?xml version=\"1.0\"?>\n<Project>\n  <Page name=\"a\">\n");
+    CXmlDocument doc;
+    ASSERT_FALSE(doc.Load(m_folder.File("cut.kpx")));
+    EXPECT_NE(doc.LastError().find(L"строка 4"), std::wstring::npos) << doc.LastError();
+
+    WriteBytes(m_folder.Path() / "good.kpx", "<Project/>");
+    ASSERT_TRUE(doc.Load(m_folder.File("good.kpx")));
+    EXPECT_TRUE(doc.LastError().empty());
+}
+
+TEST_F(XmlDocumentTest, TheRootElementIsFoundWhenACommentOrInstructionFollowsIt)
+{
+    CXmlDocument doc;
+    LoadText(doc, "<Project a=\"1\"/><!-- saved --><?done?>");
+    EXPECT_EQ(doc.NodeName(doc.LastChild()), L"#processing-instruction");
+    EXPECT_EQ(doc.NodeName(doc.RootElement()), L"Project");
+}
+
+TEST_F(XmlDocumentTest, CopyContentCarriesAttributesAndTheWholeSubtree)
+{
+    CXmlDocument source;
+    const XmlNode element = LoadFirstChild(source, "<Project><Configuration k=\"v\"><Tab Name=\"x\"><Property/></Tab>"
+                                             "</Configuration></Project>");
+    CXmlDocument target;
+    ASSERT_TRUE(target.Create(L"Configuration"));
+    ASSERT_TRUE(target.CopyContent(target.LastChild(), source, element));
+    ASSERT_TRUE(target.Save(m_file));
+    EXPECT_NE(ReadBytes(m_file).find("<Configuration k=\"v\">\n  <Tab Name=\"x\">\n    <Property/>"), std::string::npos)
+        << ReadBytes(m_file);
+}
+
+// Saving through a link writes the file it names and leaves the link a link.
+TEST_F(XmlDocumentTest, SaveFollowsASymbolicLink)
+{
+    const std::filesystem::path real = m_folder.Path() / "real.kpx";
+    const std::filesystem::path link = m_folder.Path() / "link.kpx";
+    WriteBytes(real, "old");
+    std::filesystem::create_symlink(real, link);
+    CXmlDocument doc;
+    ASSERT_TRUE(doc.Create(L"Project"));
+    ASSERT_TRUE(doc.Save(link.wstring()));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_NE(ReadBytes(real).find("<Project/>"), std::string::npos);
+}
+
+TEST_F(XmlDocumentTest, SaveRefusesAReadOnlyFileAndLeavesIt)
+{
+    WriteBytes(m_file, "old");
+    ASSERT_EQ(chmod(std::filesystem::path(m_file).c_str(), 0444), 0);
+    CXmlDocument doc;
+    ASSERT_TRUE(doc.Create(L"Project"));
+    EXPECT_FALSE(doc.Save(m_file));
+    EXPECT_FALSE(doc.LastError().empty());
+    EXPECT_EQ(ReadBytes(m_file), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Path()), {}), 1);
+}
+
+// Temporary files of a save that was killed are cleared by the next save into that folder;
+// those of a live process stay.
+TEST_F(XmlDocumentTest, SaveRemovesTheTemporaryFilesOfADeadSave)
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0);
+    const std::filesystem::path dead = m_folder.Path() / (".quorvel-save-" + std::to_string(child) + "-3");
+    const std::filesystem::path live = m_folder.Path() / (".quorvel-save-" + std::to_string(getppid()) + "-0");
+    WriteBytes(dead, "partial");
+    WriteBytes(live, "partial");
+    CXmlDocument doc;
+    ASSERT_TRUE(doc.Create(L"Project"));
+    ASSERT_TRUE(doc.Save(m_file));
+    EXPECT_FALSE(std::filesystem::exists(dead));
+    EXPECT_TRUE(std::filesystem::exists(live));
 }
 
 TEST_F(XmlDocumentTest, SaveIntoAMissingFolderFailsAndCreatesNothing)

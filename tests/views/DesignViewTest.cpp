@@ -418,7 +418,7 @@ TEST_F(DesignViewTest, BuffersAreFreedAfterThePageComponentsAreGone) {
     reader->Allocate();
     ASSERT_NE(reader->block, nullptr);
     BufferReader::markAtDestroy() = 0;
-    Common().m_bClosingAllPages = 1;
+    Common().m_bClosingProject = 1;
     win::SendMessage(page->GetSafeHwnd(), win::WM_CLOSE);
     EXPECT_EQ(BufferReader::markAtDestroy(), 0x5A) << "under the address sanitizer a freed block is a fault";
 }

@@ -186,10 +186,10 @@ TEST_F(PageFrameTest, ClosingMakesThePageInTheClosedPlaceActive) {
         PlaceOperate(pages[c.closed], 10, 10);
         win::SendMessage(pages[c.closed]->GetSafeHwnd(), win::WM_CLOSE);
         EXPECT_EQ(Common().m_pActiveFrame, pages[c.active]) << c.closed;
-        Common().m_bClosingAllPages = 1;
+        Common().m_bClosingProject = 1;
         for (CChildFrame* page : pages)
             if (FindPageIndex(Common().m_Pages, page) >= 0) win::SendMessage(page->GetSafeHwnd(), win::WM_CLOSE);
-        Common().m_bClosingAllPages = 0;
+        Common().m_bClosingProject = 0;
     }
     CChildFrame* last = NewPage();
     win::DialogScript script;

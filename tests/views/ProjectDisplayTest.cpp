@@ -191,23 +191,23 @@ protected:
     CMainFrame* m_frame = nullptr;
 };
 
-TEST_F(ProjectDisplayTest, TheLastReadPageIsActiveAndItsDesignViewShowsItsComponentsLinkAndGrid) {
-    CChildFrame* page = PageNamed(L"Фильтр");
+TEST_F(ProjectDisplayTest, TheStartPageIsActiveAndItsDesignViewShowsItsComponentsLinkAndGrid) {
+    CChildFrame* page = PageNamed(L"Генератор");
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(Common().m_pActiveFrame, page) << "the page whose tab is shown";
+    EXPECT_EQ(Common().m_pActiveFrame, page) << "the page marked to show at the start";
     CQuorvel2View& view = *page->m_pDesignView;
     ASSERT_TRUE(SurfaceShown(view)) << "no OpenGL context on the display";
     const int before = static_cast<CountingRenderer*>(view.Renderer())->painted;
     EXPECT_EQ(PaintsOf(view), before + 1) << "the active page's paint renders";
     const PaintedFrame frame(view);
     EXPECT_EQ(view.Renderer()->ComponentCount(), 2);
-    ExpectPageDrawn(frame, view, L"Генератор_2", L"Фильтр_2", false);
+    ExpectPageDrawn(frame, view, L"Генератор_1", L"Фильтр_1", true);
     ExpectGrid(frame);
     EXPECT_TRUE(m_script.Asked().empty());
 }
 
 TEST_F(ProjectDisplayTest, ActivatingTheOtherPagesTabShowsThatPagesSchematic) {
-    CChildFrame* page = PageNamed(L"Генератор");
+    CChildFrame* page = PageNamed(L"Фильтр");
     ASSERT_NE(page, nullptr);
     page->Shell()->Activate();
     testsupport::PumpEvents();
@@ -216,11 +216,11 @@ TEST_F(ProjectDisplayTest, ActivatingTheOtherPagesTabShowsThatPagesSchematic) {
     ASSERT_TRUE(SurfaceShown(view)) << "no OpenGL context on the display";
     const int before = static_cast<CountingRenderer*>(view.Renderer())->painted;
     EXPECT_EQ(PaintsOf(view), before + 1) << "the active page's paint renders";
-    CQuorvel2View& hidden = *PageNamed(L"Фильтр")->m_pDesignView;
+    CQuorvel2View& hidden = *PageNamed(L"Генератор")->m_pDesignView;
     const int hiddenBefore = static_cast<CountingRenderer*>(hidden.Renderer())->painted;
     EXPECT_EQ(PaintsOf(hidden), hiddenBefore) << "no other page's view renders";
     const PaintedFrame frame(view);
-    ExpectPageDrawn(frame, view, L"Генератор_1", L"Фильтр_1", true);
+    ExpectPageDrawn(frame, view, L"Генератор_2", L"Фильтр_2", false);
     ExpectGrid(frame);
 }
 

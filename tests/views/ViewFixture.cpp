@@ -81,7 +81,7 @@ void ViewTest::SetUp() {
 
 void ViewTest::TearDown() {
     Common().m_bProjectRunning = 0;
-    Common().m_bClosingAllPages = 1;
+    Common().m_bClosingProject = 1;
     while (!Common().m_Pages.empty()) {
         CChildFrame* frame = Common().m_Pages.back().m_pFrame;
         const std::size_t before = Common().m_Pages.size();
