@@ -215,6 +215,7 @@ void CMainFrame::CloseProject(bool addToRecentList)
     common.m_SelectedComponents.clear();
     common.m_SelectedLinks.clear();
     common.m_nCurrentLink = kNoLink;
+    common.ResetIndexes();
     std::erase_if(common.m_Pages, [](const PageRecord& page) {
         return !page.m_pFrame || !win::IsWindow(page.m_pFrame->GetSafeHwnd());
     });
