@@ -83,6 +83,7 @@ inline constexpr const wchar_t* kInitializationProgId = L"KYN.Initialization.1";
 inline constexpr const wchar_t* kAssistantProgId = L"KYN.Assistant.1";
 inline constexpr const wchar_t* kConnectionLinkProgId = L"KYN.KynConnLink.1";
 inline constexpr const wchar_t* kBlockProgId = L"KYN.BlockCtrl.1";
+inline constexpr const wchar_t* kOpcUaNodeFakeProgId = L"KYN.OpcUaNode.1";
 com::Guid ClassOf(const std::wstring& progId);
 void RegisterFakeClasses();
 
