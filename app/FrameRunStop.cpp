@@ -9,6 +9,7 @@
 #include "app/StartupSettings.h"
 #include "model/CCommon.h"
 #include "model/ControlWindow.h"
+#include "opc/OpcUaFrameClient.h"
 #include "platform/services/KynFile.h"
 #include "platform/win/Messages.h"
 #include "views/CChildFrame.h"
@@ -132,7 +133,7 @@ void CMainFrame::StopOpcDaThreads()
 
 void CMainFrame::DeleteOpcUaClient()
 {
-    m_parts.run->StopOpcClients();
+    m_opcUa->DeleteOpcUaClient();
 }
 
 void CMainFrame::WireAssistants()
@@ -197,7 +198,7 @@ void CMainFrame::StartOpcDa()
 
 void CMainFrame::StartOpcUaClient()
 {
-    m_parts.run->StartOpcUaClient();
+    m_opcUa->StartOpcUaClient(Common());
 }
 
 void CMainFrame::SwitchPagesToDesign()
