@@ -199,15 +199,8 @@ private:
         return std::wstring(name) + L" (" + std::to_wstring(quality) + L")";
     }
 
-    // Both twins show the value, whichever of them the program delivers to; the one that
-    // carries signals hands it on.
     void Deliver(const Variant& value, std::uint8_t quality) {
-        auto* twin = dynamic_cast<OpcValueComponent*>(Twin());
-        const bool number = Show(value, quality);
-        if (twin) twin->Show(value, quality);
-        if (!number) return;
-        SendOutput(1, value_);
-        if (twin) twin->SendOutput(1, value_);
+        if (Show(value, quality)) SendOutput(1, value_);
     }
 
     // True for a number.

@@ -54,6 +54,8 @@ std::vector<OpcUaNodeKey> OpcUaFrameClient::CollectOpcUaNodes(const CCommon& com
     for (const ComponentRecord& record : common.m_Components) {
         const ControlWindow* control = record.m_pControl;
         if (!control || !win::IsWindow(control->GetSafeHwnd()) || record.m_strProgID != kOpcUaNodeProgId) continue;
+        // Of two twins the operate instance, the one a running project shows, is served.
+        if (!record.m_bOperate && record.m_pTwinControl) continue;
         const auto settings = ReadNodeSettings(*control);
         if (!settings || settings->host.empty() || settings->port <= 0 || settings->node.empty()) continue;
         const OpcUaNodeKey key{settings->host, static_cast<std::uint32_t>(settings->port), settings->node};
