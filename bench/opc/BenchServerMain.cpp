@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
     }
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     signal(SIGTERM, [](int) { stop = true; });
+    // The starter stops reading after "READY"; later log lines must not end the server.
+    signal(SIGPIPE, SIG_IGN);
     const auto port = static_cast<std::uint16_t>(std::atoi(argv[1]));
     const int count = std::atoi(argv[2]);
     const auto period = std::chrono::milliseconds(std::atoi(argv[3]));
