@@ -105,7 +105,7 @@ public:
     virtual void Forget() = 0;
 };
 
-// What the run command needs of the OPC clients, the unit controls, the project configuration
+// What the run command needs of the OPC DA client, the unit controls, the project configuration
 // and the executable builder, which are built elsewhere.
 class RunControl {
 public:
@@ -116,15 +116,12 @@ public:
     // A component's request to write a value to its OPC DA item (its server, tag and host lists).
     virtual void WriteOpcDaValue(const com::Variant& value, std::uint8_t quality, const std::wstring& servers,
                                  const std::wstring& tags, const std::wstring& hosts) = 0;
-    virtual void StartOpcUaClient() = 0;
-    // Stops the OPC UA client's thread and deletes the client.
-    virtual void StopOpcClients() = 0;
     virtual void ApplyParameters() = 0;
     // A unit control gets the registry the project gives it.
     virtual void PublishUnitRegistry(win::UINT unitId) = 0;
 };
 
-// The frame's messages whose handlers belong to other parts: properties, copy and paste, OPC
+// The frame's messages whose handlers belong to other parts: properties, copy and paste, OPC DA
 // values, z-order sorting, project pane rebuild; and the timer ticks other than the show.
 class FrameHandlers {
 public:

@@ -10,6 +10,7 @@
 #include "app/StartupSettings.h"
 #include "model/CCommon.h"
 #include "model/ControlWindow.h"
+#include "opc/OpcUaFrameClient.h"
 #include "platform/services/KynFile.h"
 #include "platform/win/Messages.h"
 #include "views/CChildFrame.h"
@@ -127,7 +128,7 @@ void CMainFrame::StopOpcDaThreads()
 
 void CMainFrame::DeleteOpcUaClient()
 {
-    m_parts.run->StopOpcClients();
+    m_opcUa->DeleteOpcUaClient();
 }
 
 void CMainFrame::WireAssistants()
@@ -192,7 +193,7 @@ void CMainFrame::StartOpcDa()
 
 void CMainFrame::StartOpcUaClient()
 {
-    m_parts.run->StartOpcUaClient();
+    m_opcUa->StartOpcUaClient(Common());
 }
 
 void CMainFrame::SwitchPagesToDesign()

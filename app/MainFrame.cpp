@@ -16,6 +16,7 @@
 #include "app/WatchdogThread.h"
 #include "model/CCommon.h"
 #include "model/ServiceControls.h"
+#include "opc/OpcUaFrameClient.h"
 #include "platform/com/ComError.h"
 #include "platform/services/Folders.h"
 #include "platform/services/KynFile.h"
@@ -30,6 +31,7 @@
 #include "views/CChildFrame.h"
 #include "views/CQuorvel2View.h"
 #include "views/CQuorvel2ViewOperate.h"
+#include "views/OpcWriteEvents.h"
 #include "views/PageRules.h"
 #include "views/ViewIds.h"
 
@@ -96,6 +98,8 @@ CMainFrame::CMainFrame(FrameParts parts, bool embedded)
 
 CMainFrame::~CMainFrame()
 {
+    SetOpcUaWriteHandler(nullptr);
+    m_opcUa.reset();
     StopWatchdog();
     CCommon& common = Common();
     if (common.m_pFrame == this) {
@@ -111,6 +115,11 @@ bool CMainFrame::LoadFrame()
                 wxDEFAULT_FRAME_STYLE | wxFRAME_NO_WINDOW_MENU))
         return false;
     m_hWnd = win::BindWindow(this, this);
+    m_opcUa = std::make_unique<OpcUaFrameClient>(m_hWnd);
+    SetOpcUaWriteHandler([this](const com::Variant& value, std::uint8_t quality, const std::wstring& host,
+                                std::uint32_t port, const std::wstring& node) {
+        WriteOpcUaValue(value, quality, host, port, node);
+    });
     m_modalHook = std::make_unique<ModalHook>(*this);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
         event.Veto();
@@ -295,8 +304,10 @@ win::LRESULT CMainFrame::WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM w
     case win::WM_APP_PASTE:
     case win::WM_OPC_DA_VALUE:
     case win::WM_APP_PROJECT_CHANGED:
-    case win::WM_OPC_UA_VALUE:
         return m_parts.handlers->OnMessage(msg, wParam, lParam);
+    case win::WM_OPC_UA_VALUE:
+        m_opcUa->OnOpcUaNodeValue(wParam, lParam);
+        return 0;
     default:
         return win::DefWindowProc(hwnd, msg, wParam, lParam);
     }
@@ -358,6 +369,7 @@ void CMainFrame::OnCompiledStart()
 void CMainFrame::OnCloseAllWindows()
 {
     m_parts.run->StopOpcDaThreads();
+    m_opcUa->DeleteOpcUaClient();
     CloseProject(true);
     const std::wstring installDir = Common().m_strInstallDir;
     const std::wstring program = installDir + kProgramExecutableName;
@@ -516,7 +528,13 @@ void CMainFrame::StopUnit(win::UINT unitId)
 void CMainFrame::StopOpcClients()
 {
     m_parts.run->StopOpcDaThreads();
-    m_parts.run->StopOpcClients();
+    m_opcUa->DeleteOpcUaClient();
+}
+
+void CMainFrame::WriteOpcUaValue(const com::Variant& value, std::uint8_t quality, const std::wstring& host,
+                                 std::uint32_t port, const std::wstring& node)
+{
+    m_opcUa->WriteOpcUaValue(value, quality, host, port, node);
 }
 
 void CMainFrame::WriteOpcDaValue(const com::Variant& value, std::uint8_t quality, const std::wstring& servers,

@@ -20,10 +20,12 @@
 #include "app/RunStop.h"
 #include "model/RunSequencing.h"
 #include "model/FrameInterface.h"
+#include "platform/com/Variant.h"
 #include "platform/win/Win.h"
 #include "views/PageHost.h"
 
 class CChildFrame;
+class OpcUaFrameClient;
 class WatchdogThread;
 class wxModalDialogHook;
 
@@ -59,6 +61,9 @@ public:
     bool CreateDockingPanes();
     // A new page (command 57600); nothing while the project runs.
     void OnFileNew();
+    // A component's write request for its OPC UA node; dropped while no project runs.
+    void WriteOpcUaValue(const com::Variant& value, std::uint8_t quality, const std::wstring& host, std::uint32_t port,
+                         const std::wstring& node);
 
     // Run and stop (command 32776, F5), or the build in compile mode.
     void OnRunStop();
@@ -177,6 +182,8 @@ private:
 
     FrameParts m_parts;
     win::HWND m_hWnd;
+    // The OPC UA client of a running project and the values of its node components.
+    std::unique_ptr<OpcUaFrameClient> m_opcUa;
     win::CommandRouter m_commands;
     win::AcceleratorTable m_accelerators;
     CRunSequencer m_sequencer;

@@ -76,8 +76,6 @@ public:
     void StartOpcDa() override {}
     void WriteOpcDaValue(const com::Variant&, std::uint8_t, const std::wstring&, const std::wstring&,
                          const std::wstring&) override {}
-    void StartOpcUaClient() override {}
-    void StopOpcClients() override {}
     void ApplyParameters() override {}
     void PublishUnitRegistry(win::UINT) override {}
 };

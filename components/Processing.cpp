@@ -6,6 +6,7 @@
 #include "components/ComponentIds.h"
 #include "components/Kinds.h"
 #include "model/ComponentDispids.h"
+#include "platform/win/Messages.h"
 
 namespace components {
 namespace {
@@ -188,6 +189,9 @@ protected:
                       [field](T& c, const Variant& v) { c.*field = v.ToWString(); });
     }
 
+    // The type of the last value delivered: what a typed value is written as.
+    com::VARTYPE DeliveredType() const { return deliveredType_; }
+
 private:
     static std::wstring QualityText(std::uint8_t quality) {
         const std::uint8_t kind = quality & kGoodQuality;
@@ -196,22 +200,31 @@ private:
     }
 
     void Deliver(const Variant& value, std::uint8_t quality) {
+        if (Show(value, quality)) SendOutput(1, value_);
+    }
+
+    // True for a number.
+    bool Show(const Variant& value, std::uint8_t quality) {
         received_ = true;
         quality_ = quality;
+        deliveredType_ = value.Type();
+        bool number = true;
         try {
             value_ = value.ToR4();
             text_.clear();
-            SendOutput(1, value_);
         } catch (const com::ComError&) {
             text_ = value.ToWString();
+            number = false;
         }
         Redraw();
+        return number;
     }
 
     float value_ = 0;
     std::wstring text_;
     std::uint8_t quality_ = 0;
     bool received_ = false;
+    com::VARTYPE deliveredType_ = com::VT_EMPTY;
 };
 
 class OpcInput : public OpcValueComponent {
@@ -240,13 +253,38 @@ private:
     bool alwaysWrite_ = false;
 };
 
+// While the project runs, a click gives the node the keyboard: what is typed shows under the
+// value, Enter asks for it to be written to the node (as text for a text node, else as a
+// number), Escape drops it.
 class OpcUaNode : public OpcValueComponent {
 public:
     static constexpr std::int32_t kDefaultPort = 4840;
 
     OpcUaNode() : OpcValueComponent(Members(), L"OPC UA узел") {}
 
+    std::wstring DisplayText() const override {
+        const std::wstring shown = OpcValueComponent::DisplayText();
+        return typed_.empty() ? shown : shown + L"\n> " + typed_;
+    }
+
+    win::LRESULT WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override {
+        if (editable_ && msg == win::WM_LBUTTONDOWN) {
+            win::SetFocus(hwnd);
+            return 0;
+        }
+        if (editable_ && msg == win::WM_CHAR) {
+            OnChar(static_cast<wchar_t>(wParam));
+            return 0;
+        }
+        return OpcValueComponent::WindowProc(hwnd, msg, wParam, lParam);
+    }
+
 private:
+    static constexpr wchar_t kBackspace = 8;
+    static constexpr wchar_t kEnter = 13;
+    static constexpr wchar_t kEscape = 27;
+    static constexpr std::uint8_t kWriteQuality = 192;
+
     static std::shared_ptr<const com::MemberTable> Members() {
         using namespace com;
         static const std::shared_ptr<const MemberTable> table = [] {
@@ -262,9 +300,38 @@ private:
         return table;
     }
 
+    void OnRunState(bool running) override {
+        editable_ = running;
+        typed_.clear();
+    }
+
+    void OnChar(wchar_t c) {
+        if (c == kEnter) WriteTyped();
+        else if (c == kEscape) typed_.clear();
+        else if (c == kBackspace && !typed_.empty()) typed_.pop_back();
+        else if (c >= L' ') typed_ += c;
+        Redraw();
+    }
+
+    void WriteTyped() {
+        if (typed_.empty()) return;
+        Variant value(typed_);
+        if (DeliveredType() != com::VT_BSTR) {
+            try {
+                value = Variant(value.ToR8());
+            } catch (const com::ComError&) {
+                // Not a number: the client refuses text for a numeric node.
+            }
+        }
+        FireEvent(dispid::EVENT_KYN_OPC_UA_WRITE, value, kWriteQuality, host_, port_, node_);
+        typed_.clear();
+    }
+
     std::wstring host_ = L"localhost";
     std::int32_t port_ = kDefaultPort;
     std::wstring node_;
+    bool editable_ = false;
+    std::wstring typed_;
 };
 
 }  // namespace

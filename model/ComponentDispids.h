@@ -82,6 +82,8 @@ inline constexpr DISPID EVENT_KYN_SET_CONTACT_INT = 162;
 inline constexpr DISPID EVENT_KYN_SET_CONTACT_STRING = 163;
 inline constexpr DISPID EVENT_KYN_SET_CONTACT_PAIR = 164;
 inline constexpr DISPID EVENT_KYN_QUERY_VIEW_VALUES = 178;
+// A component asks for a value to be written to its OPC UA node.
+inline constexpr DISPID EVENT_KYN_OPC_UA_WRITE = 179;
 
 // Private to Script and Assistant components, and to the external connector: register a peer.
 inline constexpr DISPID DISPID_KYN_SCRIPT_REGISTER = 1;

@@ -11,6 +11,7 @@
 #include "views/CQuorvel2View.h"
 #include "views/CQuorvel2ViewOperate.h"
 #include "views/EventMaps.h"
+#include "views/OpcWriteEvents.h"
 #include "views/PageRules.h"
 
 using namespace event_map;
@@ -100,6 +101,7 @@ void CBasic::AddSharedEvents(com::EventMap& map) {
         a[0].Store(Variant(std::int32_t{point.x}));
         a[1].Store(Variant(std::int32_t{point.y}));
     });
+    AddOpcWriteEvents(map);
 }
 
 // ---- Page events ----

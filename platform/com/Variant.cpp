@@ -172,6 +172,7 @@ std::wstring BstrToWide(std::u16string_view text) {
 
 // ---- construction ----
 
+Variant::Variant(std::int8_t v) : vt_(VT_I1), i_(v) {}
 Variant::Variant(std::int16_t v) : vt_(VT_I2), i_(v) {}
 Variant::Variant(std::int32_t v) : vt_(VT_I4), i_(v) {}
 Variant::Variant(float v) : vt_(VT_R4), r4_(v) {}
@@ -197,6 +198,12 @@ Variant Variant::Int(std::int32_t v) {
 Variant Variant::UInt(std::uint32_t v) {
     Variant out(v);
     out.vt_ = VT_UINT;
+    return out;
+}
+
+Variant Variant::Date(double days) {
+    Variant out(days);
+    out.vt_ = VT_DATE;
     return out;
 }
 
@@ -270,7 +277,7 @@ void Variant::Store(const Variant& value) {
 
 namespace {
 
-bool IsSigned(VARTYPE vt) { return vt == VT_I2 || vt == VT_I4 || vt == VT_INT || vt == VT_I8; }
+bool IsSigned(VARTYPE vt) { return vt == VT_I1 || vt == VT_I2 || vt == VT_I4 || vt == VT_INT || vt == VT_I8; }
 bool IsUnsigned(VARTYPE vt) {
     return vt == VT_UI1 || vt == VT_UI2 || vt == VT_UI4 || vt == VT_UINT || vt == VT_UI8;
 }
@@ -289,7 +296,7 @@ Number ReadNumber(VARTYPE vt, VARTYPE to, std::int64_t i, std::uint64_t u, doubl
         n.u = u;
         return n;
     }
-    if (vt == VT_R4 || vt == VT_R8) {
+    if (vt == VT_R4 || vt == VT_R8 || vt == VT_DATE) {
         n.kind = Number::Real;
         n.d = d;
         return n;
@@ -305,7 +312,9 @@ Number ReadNumber(VARTYPE vt, VARTYPE to, std::int64_t i, std::uint64_t u, doubl
 
 }  // namespace
 
-double Variant::RealValue() const { return vt_ == VT_R4 ? static_cast<double>(r4_) : vt_ == VT_R8 ? r8_ : 0.0; }
+double Variant::RealValue() const {
+    return vt_ == VT_R4 ? static_cast<double>(r4_) : vt_ == VT_R8 || vt_ == VT_DATE ? r8_ : 0.0;
+}
 
 template <class T>
 T Variant::ToNumber(VARTYPE to) const {
@@ -313,6 +322,7 @@ T Variant::ToNumber(VARTYPE to) const {
     return NumberTo<T>(ReadNumber(vt_, to, i_, u_, RealValue(), text_), to);
 }
 
+std::int8_t Variant::ToI1() const { return ToNumber<std::int8_t>(VT_I1); }
 std::int16_t Variant::ToI2() const { return ToNumber<std::int16_t>(VT_I2); }
 std::int32_t Variant::ToI4() const { return ToNumber<std::int32_t>(VT_I4); }
 float Variant::ToR4() const { return ToNumber<float>(VT_R4); }
@@ -344,7 +354,8 @@ Bstr Variant::ToBstr() const {
     case VT_EMPTY: return {};
     case VT_BSTR: return text_;
     case VT_R4: return FormatNumber(r4_);
-    case VT_R8: return FormatNumber(r8_);
+    case VT_R8:
+    case VT_DATE: return FormatNumber(r8_);
     case VT_BOOL: return i_ ? u"-1" : u"0";
     }
     if (IsSigned(vt_)) return FormatNumber(i_);
@@ -364,10 +375,12 @@ DispatchPtr Variant::ToDispatch() const {
 Variant Variant::ChangeType(VARTYPE type) const {
     switch (type) {
     case VT_EMPTY: return Variant();
+    case VT_I1: return Variant(ToI1());
     case VT_I2: return Variant(ToI2());
     case VT_I4: return Variant(ToI4());
     case VT_R4: return Variant(ToR4());
     case VT_R8: return Variant(ToR8());
+    case VT_DATE: return Date(ToR8());
     case VT_BSTR: return Variant(ToBstr());
     case VT_DISPATCH: return Variant(ToDispatch());
     case VT_BOOL: return Variant(ToBool());
@@ -389,7 +402,8 @@ bool Variant::operator==(const Variant& other) const {
     switch (vt_) {
     case VT_EMPTY: return true;
     case VT_R4: return r4_ == other.r4_;
-    case VT_R8: return r8_ == other.r8_;
+    case VT_R8:
+    case VT_DATE: return r8_ == other.r8_;
     case VT_BSTR: return text_ == other.text_;
     case VT_DISPATCH: return object_ == other.object_;
     }

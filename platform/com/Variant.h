@@ -27,10 +27,12 @@ inline constexpr VARTYPE VT_I2 = 2;
 inline constexpr VARTYPE VT_I4 = 3;
 inline constexpr VARTYPE VT_R4 = 4;
 inline constexpr VARTYPE VT_R8 = 5;
+inline constexpr VARTYPE VT_DATE = 7;     // days since 30 December 1899, as a double
 inline constexpr VARTYPE VT_BSTR = 8;
 inline constexpr VARTYPE VT_DISPATCH = 9;
 inline constexpr VARTYPE VT_BOOL = 11;
 inline constexpr VARTYPE VT_VARIANT = 12;
+inline constexpr VARTYPE VT_I1 = 16;
 inline constexpr VARTYPE VT_UI1 = 17;
 inline constexpr VARTYPE VT_UI2 = 18;
 inline constexpr VARTYPE VT_UI4 = 19;
@@ -55,6 +57,7 @@ std::wstring BstrToWide(std::u16string_view text);
 class Variant {
 public:
     Variant() = default;
+    Variant(std::int8_t v);
     Variant(std::int16_t v);
     Variant(std::int32_t v);
     Variant(float v);
@@ -77,6 +80,7 @@ public:
 
     static Variant Int(std::int32_t v);     // VT_INT
     static Variant UInt(std::uint32_t v);   // VT_UINT
+    static Variant Date(double days);       // VT_DATE
 
     // References to caller storage (out parameters).
     static Variant ByRef(std::int16_t* p);
@@ -99,6 +103,7 @@ public:
     bool IsEmpty() const { return vt_ == VT_EMPTY; }
 
     // The value (read through a reference) converted to the type; throws ComError.
+    std::int8_t ToI1() const;
     std::int16_t ToI2() const;
     std::int32_t ToI4() const;
     float ToR4() const;

@@ -292,11 +292,13 @@ TEST_F(MainFrameCreation, PassesTheOtherPartsMessagesToTheirHandlers)
     ASSERT_TRUE(frame->LoadFrame());
     const std::vector<HandledMessage> sent = {
         {win::WM_APP_SHOW_PROPERTIES, 3, 1}, {win::WM_APP_COPY_SELECTION, 0, 0}, {win::WM_APP_PASTE, 40, 50},
-        {win::WM_OPC_DA_VALUE, 7, 0},        {win::WM_APP_PROJECT_CHANGED, 0, 0}, {win::WM_OPC_UA_VALUE, 8, 0},
+        {win::WM_OPC_DA_VALUE, 7, 0},        {win::WM_APP_PROJECT_CHANGED, 0, 0},
     };
     for (const HandledMessage& message : sent)
         win::SendMessage(frame->GetSafeHwnd(), message.msg, message.wParam, message.lParam);
     win::SendMessage(frame->GetSafeHwnd(), win::WM_APP_SORT_ZORDER);
+    // The frame delivers OPC UA values itself; one with no client behind it is ignored.
+    win::SendMessage(frame->GetSafeHwnd(), win::WM_OPC_UA_VALUE, 8, 0);
     EXPECT_EQ(handled, sent);
     frame->Destroy();
 }

@@ -80,6 +80,10 @@ protected:
                     contactValues_.push_back({id, args[1].ToI4(), args[2].ToR4()});
                     return true;
                 });
+        map->On(EVENT_KYN_OPC_UA_WRITE, kFirstComponentId, 99535, [this](win::UINT, std::vector<Variant>& args) {
+            writes_.push_back(args);
+            return true;
+        });
         com::BindEventMap(page_, map);
     }
     void TearDown() override {
@@ -116,6 +120,7 @@ protected:
     };
     std::vector<ContactValue> contactValues_;
     int relays_ = 0;
+    std::vector<std::vector<Variant>> writes_;
 };
 
 com::ClassRegistry* ComponentLibraryTest::registry_ = nullptr;
@@ -448,6 +453,34 @@ TEST_F(ComponentLibraryTest, RegistrationsEndWithTheRegistrarsWindow) {
         hosted_.clear();
         EXPECT_TRUE(probeGone) << "still held by " << com::WideToUtf8(progId);
     }
+}
+
+TEST_F(ComponentLibraryTest, OpcUaNodeWritesWhatIsTypedWhileTheProjectRuns) {
+    com::HostedControl& node = Place(L"KYN.OpcUaNode.1");
+    PutProperty(node.Dispatch(), DISPID_KYN_UA_HOST, Variant(L"plc"));
+    PutProperty(node.Dispatch(), DISPID_KYN_UA_PORT, Variant(4841));
+    PutProperty(node.Dispatch(), DISPID_KYN_UA_NODE, Variant(L"Line.Setpoint"));
+    auto type = [&](const std::wstring& text) {
+        for (const wchar_t c : text) win::SendMessage(node.Window(), win::WM_CHAR, c, 0);
+    };
+    type(L"5\r");
+    EXPECT_TRUE(writes_.empty());   // not running
+
+    win::SendMessage(node.Window(), win::WM_KYN_RUN_STATE, 1, 1);
+    type(L"42.55\b\r");
+    ASSERT_EQ(writes_.size(), 1u);
+    const std::vector<Variant> expected{Variant(42.5), Variant(std::uint8_t{192}), Variant(L"plc"), Variant(4841),
+                                        Variant(L"Line.Setpoint")};
+    EXPECT_EQ(writes_[0], expected);
+    type(L"7\x1B\r");   // Escape drops it
+    EXPECT_EQ(writes_.size(), 1u);
+
+    Variant text(L"авария");
+    CallMethod(node.Dispatch(), DISPID_KYN_DATA, Variant::ByRef(&text), std::uint8_t{192});
+    type(L"12\r");   // a text node takes text
+    ASSERT_EQ(writes_.size(), 2u);
+    EXPECT_EQ(writes_[1][0], Variant(L"12"));
+    win::SendMessage(node.Window(), win::WM_KYN_RUN_STATE, 0, 0);
 }
 
 TEST_F(ComponentLibraryTest, ScriptKeepsTheRegisteredComponentsUntilReset) {

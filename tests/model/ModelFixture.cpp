@@ -87,6 +87,7 @@ const std::map<std::wstring, com::Guid>& FakeClasses() {
         {kAssistantProgId, com::Guid::FromString(L"{0B7C1E52-6A0F-4C55-9A43-1D2E3F405166}")},
         {kConnectionLinkProgId, com::Guid::FromString(L"{0B7C1E52-6A0F-4C55-9A43-1D2E3F405167}")},
         {kBlockProgId, com::Guid::FromString(L"{0B7C1E52-6A0F-4C55-9A43-1D2E3F405168}")},
+        {kOpcUaNodeFakeProgId, com::Guid::FromString(L"{0B7C1E52-6A0F-4C55-9A43-1D2E3F405169}")},
     };
     return classes;
 }

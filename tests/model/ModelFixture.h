@@ -77,6 +77,7 @@ FakeControl* FakeOf(const ControlWindow* control);
 // Classes registered once per test program.
 inline constexpr const wchar_t* kFakeProgId = L"Test.Component.1";
 inline constexpr const wchar_t* kNotAControlProgId = L"Test.NotAControl.1";
+inline constexpr const wchar_t* kOpcUaNodeFakeProgId = L"KYN.OpcUaNode.1";
 com::Guid ClassOf(const std::wstring& progId);
 void RegisterFakeClasses();
 
